@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything and runs the tests: plain, then ASan+UBSan, then TSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+
+run_suite() {  # build-dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+}
+
+run_suite build
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+  run_suite build-asan -DQUIVOX_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan -DQUIVOX_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+[ -x scripts/fuzz-smoke.sh ] && bash scripts/fuzz-smoke.sh
+echo "all test suites passed"

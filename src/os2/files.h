@@ -1,0 +1,41 @@
+// Files and directories by OS/2 path.
+//
+// Paths: "C:\A\B", "\A" (root of the current drive), "A\B" (current directory
+// of the current drive), "D:A" (current directory of D:). '\' and '/' both
+// separate; existing components are found without regard to case, new ones
+// keep their case; ".." never climbs above a drive root and nothing (no link,
+// no "..") leads out of a drive's host folder.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "os2/types.h"
+
+// Translates an OS/2 path to the host path. False for an unknown drive, an
+// empty path or a path that would leave the drive's folder.
+bool HostPathOf(std::string_view os2Path, std::string& hostPath);
+
+// The full OS/2 form of a path: drive, root, components ("C:\ZOVA\X.DLL").
+// Empty when the drive is unknown.
+std::string FullOs2Path(std::string_view os2Path);
+
+// C stdio streams on OS/2 paths (mode as for fopen). nullptr when the path
+// cannot be translated or opened.
+std::FILE* Os2Fopen(std::string_view os2Path, const char* mode);
+int Os2Remove(std::string_view os2Path);                     // 0 on success
+int Os2Rename(std::string_view from, std::string_view to);   // 0 on success
+// Raw descriptors (open(2) flags and mode), for callers that want a handle.
+int Os2OpenFd(std::string_view os2Path, int flags, int mode = 0666);
+
+// Current drive (1 = A:) and per-drive current directory, process-wide.
+APIRET DosSetDefaultDisk(ULONG driveNumber);
+APIRET DosQueryCurrentDisk(ULONG* driveNumber, ULONG* logicalDriveMap);
+APIRET DosSetCurrentDir(const char* dir);
+// Writes the current directory of a drive (0 = current drive) without drive
+// and leading backslash ("ZOVA\BIN"), as OS/2 does. *length is the room.
+APIRET DosQueryCurrentDir(ULONG driveNumber, char* buffer, ULONG* length);
+
+APIRET DosCreateDir(const char* name);
+APIRET DosDeleteDir(const char* name);
+APIRET DosDelete(const char* name);

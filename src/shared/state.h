@@ -1,0 +1,37 @@
+// Program-wide state shared between subsystems. Plain globals without locks:
+// the page flow and the synchronous window-message hand-overs keep writers
+// and readers apart in time.
+#pragma once
+#include <cstdint>
+
+#include "os2/modules.h"
+#include "os2/types.h"
+
+// Installation run: 0 not started, 1 running, 2 aborted, 3 completed.
+extern int InstallState;
+// 0 none, 1 a failure was reported with AbortWithError, 2 overwrite cancelled.
+extern int AbortReason;
+// Extraction error code; anything but 0 stops the extraction.
+extern int ExtractError;
+// File entries done in the current package and the package's file count.
+extern int32_t FilesDone;
+extern int32_t FilesTotal;
+// Set while one support file of package 0 is fetched.
+extern int SingleFileMode;
+// Wizard page to show and the window of the page shown.
+extern int WizardPage;
+extern HWND CurrentPageWindow;
+// Drive numbers (1 = A:) parallel to the destination page's drive list.
+extern ULONG DriveTable[26];
+// 1 when FTPAPI and its ftpget entry were found at start-up.
+extern int FtpAvailable;
+extern FtpGetFn FtpGetEntry;
+
+// Private window messages that workers send to the page shown.
+constexpr ULONG WM_USER = 0x1000;
+constexpr ULONG UM_PROGRESS = WM_USER;
+constexpr ULONG UM_INSTALLDONE = WM_USER + 1;
+constexpr ULONG UM_VIEWERCLOSED = WM_USER + 2;
+
+// Back to the state of a fresh process (tests).
+void ResetSharedState();

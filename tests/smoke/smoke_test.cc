@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+
+#include "shared/state.h"
+
+TEST(Smoke, FreshState) {
+  ResetSharedState();
+  EXPECT_EQ(InstallState, 0);
+}
