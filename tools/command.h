@@ -1,0 +1,14 @@
+// quivox-pack commands register themselves; one file per command.
+#pragma once
+
+struct PackCommand {
+  const char* name;
+  const char* usage;    // one line: "build PRODUCT.ini --stub STUB -o OUT"
+  int (*run)(int argc, char** argv);  // argv[0] is the command name
+};
+
+// Used by QUIVOX_PACK_COMMAND at static-initialisation time.
+bool RegisterPackCommand(const PackCommand& command);
+
+#define QUIVOX_PACK_COMMAND(id, name, usage, fn) \
+  static const bool id##_registered = RegisterPackCommand(PackCommand{name, usage, fn})
