@@ -15,5 +15,5 @@ for bin in build-fuzz/*_fuzz; do
   # A target may make its own seeds from our writers: "<target> --make-seeds DIR".
   echo "fuzzing $name for ${seconds}s"
   "$bin" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    "$corpus" $seeds fuzz/regressions/$name 2>&1 | tail -n 3
+    "$corpus" $seeds $( [ -d fuzz/regressions/$name ] && echo fuzz/regressions/$name ) 2>&1 | tail -n 3
 done
