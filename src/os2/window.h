@@ -34,3 +34,17 @@ MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 BOOL WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 ULONG WinMessageBox(HWND parent, HWND owner, const char* text, const char* caption,
                     USHORT windowId, ULONG style);
+
+using PFNWP = MRESULT (*)(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+constexpr ULONG DID_ERROR = 0xFFFF;
+using HAB = uintptr_t;
+using HMQ = uintptr_t;
+
+HAB WinInitialize(ULONG options);
+BOOL WinTerminate(HAB anchor);
+HMQ WinCreateMsgQueue(HAB anchor, LONG queueSize);
+BOOL WinDestroyMsgQueue(HMQ queue);
+// Modal dialog from the program's resources; DID_ERROR when the template is
+// missing. module 0 = the program's own resources.
+ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module, ULONG dialogId,
+                void* createParams);

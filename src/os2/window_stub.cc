@@ -11,3 +11,9 @@ ULONG WinMessageBox(HWND, HWND, const char* text, const char* caption, USHORT, U
   std::fflush(stdout);
   return (style & 0xF) == MB_YESNO || (style & 0xF) == MB_YESNOCANCEL ? MBID_YES : MBID_OK;
 }
+
+HAB WinInitialize(ULONG) { return 1; }
+BOOL WinTerminate(HAB) { return 1; }
+HMQ WinCreateMsgQueue(HAB, LONG) { return 1; }
+BOOL WinDestroyMsgQueue(HMQ) { return 1; }
+ULONG WinDlgBox(HWND, HWND, PFNWP, HMODULE, ULONG, void*) { return DID_ERROR; }
