@@ -1,0 +1,42 @@
+// Bit input: 32-bit little-endian words taken from their most significant
+// end, with the next 32 bits always ready in a register so a peek is a shift.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kBitWords = 1024;
+constexpr int kRefillWord = 1022;
+
+// Delivers up to n packed bytes into buffer; returns how many it delivered.
+using PackedSource = size_t (*)(uint8_t* buffer, size_t n);
+
+struct BitInput {
+  uint32_t word[kBitWords];
+  int index = 0;     // word index, 0..1021 between operations
+  int bit = 0;       // bit position in that word, 0..31
+  uint32_t code = 0; // the next 32 bits
+  PackedSource source = nullptr;
+  // Bits of the buffer that hold delivered bytes. Reading past them means
+  // the packed data has run out: nothing valid can follow.
+  int64_t validBits = 0;
+
+  uint32_t Peek(int n) const { return code >> (32 - n); }
+  void Skip(int n) {
+    bit += n;
+    index += bit >> 5;
+    bit &= 31;
+    if (index == kRefillWord) Refill();
+    code = bit ? (word[index] << bit) | (word[index + 1] >> (32 - bit)) : word[index];
+  }
+  uint32_t Read(int n) {
+    uint32_t v = n ? Peek(n) : 0;
+    Skip(n);
+    return v;
+  }
+  bool Overrun() const { return int64_t(index) * 32 + bit > validBits; }
+
+  void Start(PackedSource from);
+  void StartFromMemory(const uint8_t* bytes, size_t count);
+  void Refill();
+  void Reset();
+};

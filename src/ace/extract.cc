@@ -1,0 +1,211 @@
+// The extraction driver: walks the file entries, hands each to the placement
+// callback and writes what the decompressor produces. In a solid archive an
+// entry that is not written is still decoded, since every later entry builds
+// on the window it leaves behind; that also lets a single named file be taken
+// from anywhere in a solid package.
+#include "ace/extract.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "ace/crc.h"
+#include "ace/decompressor.h"
+#include "ace/extract_internal.h"
+#include "ace/reader.h"
+#include "os2/window.h"
+#include "payload/variables.h"
+#include "shared/messages.h"
+#include "shared/state.h"
+
+PlacementFn PlacementCallback = nullptr;
+StampFn StampCallback = StampOs2File;
+RemoveFn RemoveCallback = RemoveOs2File;
+ExtractMessageFn ExtractMessageHook = nullptr;
+DiagnosticFn DiagnosticOutput = nullptr;
+
+namespace {
+uint8_t chunk[kChunkSize];
+
+void Diagnose(Diagnostic kind, const char* text) {
+  if (DiagnosticOutput) DiagnosticOutput(kind, text);
+}
+
+// Comments are decoded into the room the header record leaves behind them.
+void DecodeHeaderComment(Diagnostic kind) {
+  ByteView packed = HeaderComment();
+  if (!packed.data) return;
+  size_t room = kHeaderKeep - HeaderCommentOffset();
+  char text[kHeaderKeep];
+  DecodeComment(packed.data, packed.size, room, text);
+  Diagnose(kind, text);
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= size_t(n);
+  }
+  return true;
+}
+
+// fd < 0 decodes without writing: the window stays in step, the CRC is checked.
+void WriteEntry(int fd, const char* path) {
+  const AceFileHeader& f = CurrentHeader.file;
+  if (f.method > 1) {
+    ReportFailure("\nFile compressed with unknown method. Decompression not possible.\n");
+    ExtractError = 10;
+  }
+  while (!ExtractionStopped()) {
+    size_t n = DecodeChunk(chunk, sizeof chunk);
+    if (n == 0) break;
+    if (fd >= 0 && !WriteAll(fd, chunk, n)) {
+      ReportFailure("\nWrite error\n");
+      ExtractError = 7;
+    }
+  }
+  ExtractionStopped();
+  if (Decoder.crc != f.crc && ExtractError != 255) ReportFailure("CRC check error!");
+  if (fd < 0) return;
+  close(fd);
+  if (StampCallback) StampCallback(path, f.time);
+  if (ExtractError != 0 && RemoveCallback) RemoveCallback(path);
+}
+
+std::string OutputPath() {
+  ByteView name = HeaderName();
+  std::string stored(reinterpret_cast<const char*>(name.data), name.size);
+  const char* userPath = VariableValue("%USERPATH%");
+  char* replaced = ReplaceAll(stored.c_str(), "USERDIR", userPath ? userPath : "");
+  if (!replaced) return stored;
+  std::string path(replaced);
+  delete[] replaced;
+  return path;
+}
+
+// One file entry. False when the walk is to end before it.
+bool ProcessEntry(const char* wanted) {
+  if (InstallState == 2) return false;
+  ++FilesDone;
+  WinSendMsg(CurrentPageWindow, UM_PROGRESS, 0, 0);
+  DecodeHeaderComment(Diagnostic::FileComment);
+
+  const AceHeader& h = CurrentHeader;
+  std::string path = OutputPath();
+  Diagnose(Diagnostic::Entry, path.c_str());
+  bool write = true;
+  if (wanted && strcasecmp(path.c_str(), wanted) != 0) {
+    if (!Archive.solid) return true;
+    write = false;
+  }
+  if (write && path.size() > kMaxOutputPath) {
+    ReportFailure("\nOutput path longer than %zu characters: %.300s...\n", kMaxOutputPath,
+                  path.c_str());
+    ExtractError = 7;
+    return true;
+  }
+  if (h.flags & kFlagEncrypted) {
+    ReportFailure("\nFound passworded file. Decryption not supported.\n");
+    ExtractError = 10;
+    return true;
+  }
+  if (!BeginEntry(h.file.method, h.file.parameters, h.file.unpackedSize, Archive.solid,
+                  ReadPacked)) {
+    ReportFailure("\nNot enough memory or dictionary of archive too large.\n");
+    ExtractError = 1;
+    return true;
+  }
+  int fd = write && PlacementCallback
+               ? PlacementCallback(path.c_str(), h.file.attributes, h.file.time)
+               : -1;
+  if (fd >= 0)
+    WriteEntry(fd, path.c_str());
+  else if (Archive.solid)
+    WriteEntry(-1, path.c_str());
+  return true;
+}
+
+void WalkEntries(const char* wanted) {
+  if (ExtractionStopped() || !ReadHeader(true)) return;
+  for (;;) {
+    if (CurrentHeader.type == 1 && !ProcessEntry(wanted)) return;
+    if (ExtractionStopped() || !ReadHeader(true)) return;
+  }
+}
+
+// A package is a byte range of the installer, never a file with siblings, so
+// the next volume an entry asks for cannot exist.
+void ChangeVolume() {
+  ReportFailure("\nCould not open the next volume of %s.\n", kArchiveName);
+  ExtractError = 5;
+}
+}  // namespace
+
+void ReportFailure(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (ExtractMessageHook) {
+    AbortReason = 1;
+    InstallState = 2;
+    ExtractMessageHook(text);
+  } else {
+    AbortWithError("%s", text);
+  }
+}
+
+size_t ReadPacked(uint8_t* buffer, size_t n) {
+  AceHeader& h = CurrentHeader;
+  if (ExtractionStopped() || n == 0 || h.remainingPacked == 0) return 0;
+  size_t done = 0, total = 0;
+  do {
+    size_t piece = std::min<size_t>(n - done, h.remainingPacked);
+    h.remainingPacked -= uint32_t(piece);
+    total += ArchiveRead(buffer + done, piece);
+    if (ArchiveReadFailed()) {
+      ReportFailure("\nRead error\n");
+      ExtractError = 6;
+    }
+    done += piece;
+    if (h.remainingPacked == 0 && (h.flags & kFlagContinued) && ExtractError == 0) ChangeVolume();
+  } while (ExtractError == 0 && done < n && h.remainingPacked > 0);
+  return std::min(n, total);
+}
+
+void ResetExtractor() {
+  ExtractError = 0;
+  ResetReader();
+  ResetDecompressor();
+  ClearUserBreak();
+}
+
+int ExtractPackage(const char* name, int mode) {
+  BuildCrc32Table();
+  if (!AllocateWindow()) {
+    ExtractError = 1;
+    return 0;
+  }
+  InstallUserBreakHandler();
+  ArchiveRewind();
+  if (!FindMainHeader()) {
+    ReportFailure("\nInvalid archive file: %s\n", kArchiveName);
+    ArchiveRewind();
+  } else {
+    DecodeHeaderComment(Diagnostic::MainComment);
+    if (Archive.volume == 0 && mode == 2) WalkEntries(name);
+    ArchiveRewind();
+  }
+  RemoveUserBreakHandler();
+  FreeWindow();
+  return 0;
+}

@@ -1,0 +1,24 @@
+// Huffman code tables: how code lengths are coded in the stream and how a
+// direct lookup table is built from them.
+#pragma once
+#include <cstdint>
+
+#include "ace/bitinput.h"
+
+constexpr int kMainSymbols = 283;    // 0..255 literals, 256..259 reuse, 260..282 new distance
+constexpr int kLengthSymbols = 256;
+constexpr int kWidthSymbols = 16;
+constexpr int kTableBits = 11;
+constexpr int kWidthBits = 7;
+
+// Fills table (2^bits entries) for symbols 0..highest; may set the length of
+// a lone symbol to 1. False for an over-subscribed table or a code longer
+// than bits reached before the table is full.
+bool BuildDecodeTable(int bits, int highest, uint8_t* lengths, uint16_t* table);
+
+// Descending in-place quicksort of keys[left..right], carrying order along.
+// Its exact partition decides which symbol gets which code.
+void SortCodeLengths(uint8_t* keys, uint16_t* order, int left, int right);
+
+// Reads one coded table for symbols 0..highest and builds its lookup table.
+bool ReadCodeTable(BitInput& in, int bits, uint16_t* table, uint8_t* lengths, int highest);
