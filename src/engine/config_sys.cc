@@ -1,0 +1,249 @@
+// CONFIG.SYS decides whether the machine boots, so the editor never leaves it
+// missing, half-written or with a line it did not mean to change altered:
+// lines are kept as byte strings of any length and the table simply grows,
+// and the new file is written beside the old one and renamed over it only
+// when it is complete and on disk.
+#include "engine/config_sys.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/install_log.h"
+#include "os2/files.h"
+#include "payload/install_script.h"
+#include "payload/variables.h"
+#include "startup/fixed_paths.h"
+
+std::vector<std::string> ConfigLines;
+std::string ConfigFileName;
+
+namespace {
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+std::string Expand(std::string_view text) {
+  std::string plain(text);
+  char* expanded = ExpandVariables(plain.c_str());
+  if (!expanded) return plain;
+  std::string out(expanded);
+  delete[] expanded;
+  return out;
+}
+
+std::vector<std::string_view> SplitAtCommas(std::string_view text) {
+  std::vector<std::string_view> items;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) {
+      items.push_back(text.substr(start));
+      return items;
+    }
+    items.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+}
+
+void LogRemoved(const std::string& line) {
+  LogRecord("<CFRemLine>,%s,%s\r\n", ConfigFileName.c_str(), line.c_str());
+}
+void LogAdded(const std::string& line) {
+  LogRecord("<CFAddLine>,%s,%s\r\n", ConfigFileName.c_str(), line.c_str());
+}
+
+// Collects `count` characters of `line` from `start`, leaving out blanks.
+// Returns the collected text; *end receives the position behind the last
+// character consumed.
+std::string CollectWithoutBlanks(std::string_view line, size_t start, size_t count,
+                                 size_t* end) {
+  std::string collected;
+  size_t i = start;
+  while (collected.size() < count && i < line.size()) {
+    if (line[i] != ' ') collected += line[i];
+    ++i;
+  }
+  if (end) *end = i;
+  return collected;
+}
+
+std::string NewFileNameBeside(const std::string& fileName) {
+  size_t slash = fileName.find_last_of("\\/");
+  size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return fileName + ".$$$";
+  return fileName.substr(0, dot) + ".$$$";
+}
+
+}  // namespace
+
+void ParseConfigLines(std::string_view bytes) {
+  ConfigLines.clear();
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t feed = bytes.find('\n', start);
+    size_t end = feed == std::string_view::npos ? bytes.size() : feed;
+    size_t cut = end;
+    if (cut > start && bytes[cut - 1] == '\r') --cut;
+    ConfigLines.emplace_back(bytes.substr(start, cut - start));
+    start = end + 1;
+  }
+}
+
+std::string ConfigText() {
+  std::string text;
+  size_t total = 0;
+  for (const std::string& line : ConfigLines) total += line.size() + 2;
+  text.reserve(total);
+  for (const std::string& line : ConfigLines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+int LoadConfigLines(const char* fileName) {
+  ConfigLines.clear();
+  std::FILE* f = Os2Fopen(fileName, "rbe");
+  if (!f) {
+    ConfigFileName.clear();
+    return 1;
+  }
+  std::string bytes;
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {  // half a CONFIG.SYS must never be written back
+    ConfigFileName.clear();
+    return 1;
+  }
+  ConfigFileName = fileName;
+  ParseConfigLines(bytes);
+  return 0;
+}
+
+void RemoveMatchingLines(std::string_view line) {
+  size_t kept = 0;
+  for (size_t i = 0; i < ConfigLines.size(); ++i) {
+    if (EqualIgnoringCase(ConfigLines[i], line)) {
+      LogRemoved(ConfigLines[i]);
+      continue;
+    }
+    if (kept != i) ConfigLines[kept] = std::move(ConfigLines[i]);
+    ++kept;
+  }
+  ConfigLines.resize(kept);
+}
+
+void SetVariableLine(std::string_view name, std::string_view value, int mode) {
+  std::string expanded = Expand(value);
+  std::string key = std::string(name) + "=";
+  std::string wanted = "SET " + std::string(name) + "=" + expanded;
+  for (std::string& line : ConfigLines) {
+    if (line.size() < key.size()) continue;
+    size_t set = Upper(line).find("SET ");
+    if (set == std::string::npos) continue;
+    if (!EqualIgnoringCase(CollectWithoutBlanks(line, set + 4, key.size(), nullptr), key))
+      continue;
+    if (mode == 1) {
+      LogRemoved(line);
+      line = wanted;
+      LogAdded(line);
+    }
+    return;
+  }
+  ConfigLines.push_back(wanted);
+  LogAdded(wanted);
+}
+
+void AppendToPathList(std::string_view name, std::string_view value) {
+  std::string expanded = Expand(value);
+  std::string key = std::string(name) + "=";
+  for (std::string& line : ConfigLines) {
+    if (line.size() < key.size()) continue;
+    size_t consumed = 0;
+    if (!EqualIgnoringCase(CollectWithoutBlanks(line, 0, key.size(), &consumed), key)) continue;
+    if (Upper(std::string_view(line).substr(consumed)).find(Upper(expanded)) != std::string::npos)
+      return;
+    LogRemoved(line);
+    if (line.empty() || line.back() != ';') line += ';';
+    line += expanded;
+    line += ';';
+    LogAdded(line);
+    return;
+  }
+  std::string added = key + expanded + ";";
+  ConfigLines.push_back(added);
+  LogAdded(added);
+}
+
+void ApplyConfigChanges(std::string_view lineList, std::string_view setList,
+                        std::string_view pathList) {
+  if (!lineList.empty()) {
+    std::vector<std::string_view> items = SplitAtCommas(lineList);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i + 1 == items.size() && items[i].empty()) break;  // text ending in a comma
+      std::string line = Expand(items[i]);
+      RemoveMatchingLines(line);
+      ConfigLines.push_back(line);
+      LogAdded(line);
+    }
+  }
+  if (!setList.empty()) {
+    std::vector<std::string_view> items = SplitAtCommas(setList);
+    for (size_t i = 0; i + 1 < items.size(); i += 3) {
+      int mode = 0;  // a record without its mode item keeps an existing line
+      if (i + 2 < items.size()) mode = items[i + 2].empty() ? -'0' : items[i + 2][0] - '0';
+      SetVariableLine(items[i], items[i + 1], mode);
+    }
+  }
+  if (!pathList.empty()) {
+    std::vector<std::string_view> items = SplitAtCommas(pathList);
+    for (size_t i = 0; i + 1 < items.size(); i += 2) AppendToPathList(items[i], items[i + 1]);
+  }
+}
+
+int SaveConfigLines(const char* fileName) {
+  std::string text = ConfigText();
+  ConfigLines.clear();
+  std::string target(fileName);
+  std::string fresh = NewFileNameBeside(target);
+  std::FILE* f = Os2Fopen(fresh, "wbe");
+  if (!f) return 1;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || Os2Rename(fresh, target) != 0) {
+    Os2Remove(fresh);
+    return 1;
+  }
+  return 0;
+}
+
+void EditConfigSys() {
+  if (LoadConfigLines(ConfigSysPath) != 0) return;
+  ApplyConfigChanges(InstallScript.ConfigLineList, InstallScript.SetVariableList,
+                     InstallScript.PathListAdditions);
+  SaveConfigLines(ConfigSysPath);
+}
+
+void ResetConfigEditor() {
+  ConfigLines.clear();
+  ConfigFileName.clear();
+}
