@@ -21,7 +21,9 @@ bool HostPathOf(std::string_view os2Path, std::string& hostPath);
 std::string FullOs2Path(std::string_view os2Path);
 
 // C stdio streams on OS/2 paths (mode as for fopen). nullptr when the path
-// cannot be translated or opened.
+// cannot be translated or opened; errno EACCES for a read-only file and
+// ETXTBSY for a loaded module opened for writing. Os2Remove removes a file or
+// an empty folder (like the host's remove), with the same guards.
 std::FILE* Os2Fopen(std::string_view os2Path, const char* mode);
 int Os2Remove(std::string_view os2Path);                     // 0 on success
 int Os2Rename(std::string_view from, std::string_view to);   // 0 on success
@@ -36,6 +38,20 @@ APIRET DosSetCurrentDir(const char* dir);
 // and leading backslash ("ZOVA\BIN"), as OS/2 does. *length is the room.
 APIRET DosQueryCurrentDir(ULONG driveNumber, char* buffer, ULONG* length);
 
+// Return codes: ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND (a folder on the
+// way is missing), ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED (exists already,
+// read-only, folder not empty, a folder where a file is expected),
+// ERROR_SHARING_VIOLATION (a loaded module), ERROR_CURRENT_DIRECTORY.
 APIRET DosCreateDir(const char* name);
 APIRET DosDeleteDir(const char* name);
 APIRET DosDelete(const char* name);
+
+// Copies a file with its attributes and times. The target is written beside
+// itself and renamed into place, so a failed copy leaves an older target as
+// it was. Without DCPY_EXISTING an existing target is ERROR_ACCESS_DENIED;
+// DCPY_APPEND appends the source's bytes to the target instead. Folders are
+// not copied (ERROR_ACCESS_DENIED).
+constexpr ULONG DCPY_EXISTING = 0x1;
+constexpr ULONG DCPY_APPEND = 0x2;
+constexpr ULONG DCPY_FAILEAS = 0x4;  // attributes are always copied
+APIRET DosCopy(const char* source, const char* target, ULONG option);

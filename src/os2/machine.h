@@ -41,5 +41,14 @@ const Machine& CurrentMachine();
 // process-wide state (current drive = boot drive, every current dir = root).
 void UseMachine(Machine machine);
 
-// Host folder of a drive letter, or nullptr when the machine has no such drive.
+// Back to a fresh process on the same machine: current drive = boot drive,
+// every current directory = root, no module released, FTPAPI not loaded.
+void ResetOs2State();
+
+// Host folder of a drive letter (either case), or nullptr when the machine
+// has no such drive.
 const std::string* DriveFolder(char letter);
+
+// The default machine's boot drive folder ($XDG_DATA_HOME/quivox/machine/c,
+// else ~/.local/share/quivox/machine/c), not created.
+std::string DefaultMachineFolder();

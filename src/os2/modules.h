@@ -12,4 +12,13 @@ APIRET DosLoadModule(char* failName, ULONG failNameLength, const char* moduleNam
                      HMODULE* module);
 APIRET DosQueryProcAddr(HMODULE module, ULONG ordinal, const char* procName, PFN* address);
 APIRET DosFreeModule(HMODULE module);
+// Loaded modules of the machine description, by name with or without
+// ".DLL" and without regard to case; also FTPAPI while it is loaded.
 APIRET DosQueryModuleHandle(const char* moduleName, HMODULE* module);
+
+// A module file of a loaded module (by file name) cannot be deleted or opened
+// for writing (ERROR_SHARING_VIOLATION) until it is released here, with
+// newModule and backup null; the module stays loaded (cached) all the same.
+// With a backup name the old file is first copied there; with a new module
+// that file is then copied over the old one.
+APIRET DosReplaceModule(const char* oldModule, const char* newModule, const char* backup);

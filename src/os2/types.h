@@ -15,6 +15,9 @@ using HWND = uintptr_t;    // window handle of the window model (0 = none)
 using MPARAM = intptr_t;
 using MRESULT = intptr_t;
 
+constexpr BOOL FALSE = 0;
+constexpr BOOL TRUE = 1;
+
 // Return codes the program tells apart (the OS/2 values).
 constexpr APIRET NO_ERROR = 0;
 constexpr APIRET ERROR_FILE_NOT_FOUND = 2;
@@ -38,3 +41,6 @@ constexpr APIRET ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr APIRET ERROR_NO_MORE_FILES = 18;
 constexpr APIRET ERROR_QUE_DUPLICATE = 332;
 constexpr APIRET ERROR_BAD_COMMAND = 22;
+constexpr APIRET ERROR_DISK_FULL = 112;
+constexpr APIRET ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr APIRET ERROR_INVALID_NAME = 123;

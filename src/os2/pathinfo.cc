@@ -1,0 +1,159 @@
+// DosQueryPathInfo / DosSetPathInfo at the standard level.
+//
+// OS/2 dates are local time with two-second steps from 1980 to 2107; host
+// times outside that range are clamped to its ends when reported. Setting is
+// all or nothing: every field is checked before anything is changed.
+#include "os2/pathinfo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "os2/attr_store.h"
+#include "os2/path_resolve.h"
+
+namespace {
+
+void ToOs2Time(time_t t, FDATE& d, FTIME& tm) {
+  struct tm lt {};
+  if (!::localtime_r(&t, &lt) || lt.tm_year < 80) {
+    d = FdateFromUshort(0);
+    d.day = 1;
+    d.month = 1;
+    tm = FtimeFromUshort(0);
+    return;
+  }
+  if (lt.tm_year > 207) {
+    lt = {};
+    lt.tm_year = 207;
+    lt.tm_mon = 11;
+    lt.tm_mday = 31;
+    lt.tm_hour = 23;
+    lt.tm_min = 59;
+    lt.tm_sec = 58;
+  }
+  d.day = static_cast<USHORT>(lt.tm_mday);
+  d.month = static_cast<USHORT>(lt.tm_mon + 1);
+  d.year = static_cast<USHORT>(lt.tm_year - 80);
+  tm.twosecs = static_cast<USHORT>(lt.tm_sec > 59 ? 29 : lt.tm_sec / 2);
+  tm.minutes = static_cast<USHORT>(lt.tm_min);
+  tm.hours = static_cast<USHORT>(lt.tm_hour);
+}
+
+bool IsZero(FDATE d, FTIME t) { return UshortFromFdate(d) == 0 && UshortFromFtime(t) == 0; }
+
+bool Valid(FDATE d, FTIME t) {
+  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > kDays[d.month - 1]) return false;
+  int year = 1980 + d.year;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (d.month == 2 && d.day == 29 && !leap) return false;
+  return t.hours <= 23 && t.minutes <= 59 && t.twosecs <= 29;
+}
+
+timespec ToHostTime(FDATE d, FTIME t) {
+  struct tm lt {};
+  lt.tm_year = 80 + d.year;
+  lt.tm_mon = d.month - 1;
+  lt.tm_mday = d.day;
+  lt.tm_hour = t.hours;
+  lt.tm_min = t.minutes;
+  lt.tm_sec = 2 * t.twosecs;
+  lt.tm_isdst = -1;
+  timespec ts{};
+  ts.tv_sec = ::mktime(&lt);
+  return ts;
+}
+
+APIRET Resolve(const char* path, ResolvedPath& p, struct stat& st) {
+  if (!path) return ERROR_INVALID_PARAMETER;
+  APIRET rc = ResolveOs2Path(path, p);
+  if (rc != NO_ERROR) return rc;
+  if (!p.exists || ::stat(p.host.c_str(), &st) != 0)
+    return p.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+APIRET DosQueryPathInfo(const char* path, ULONG level, void* info, ULONG size) {
+  if (level != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+  if (!info) return ERROR_INVALID_PARAMETER;
+  if (size < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
+  ResolvedPath p;
+  struct stat st;
+  if (APIRET rc = Resolve(path, p, st); rc != NO_ERROR) return rc;
+
+  FILESTATUS3 fs{};
+  ToOs2Time(st.st_mtim.tv_sec, fs.fdateLastWrite, fs.ftimeLastWrite);
+  ToOs2Time(st.st_atim.tv_sec, fs.fdateLastAccess, fs.ftimeLastAccess);
+  StoredOs2Info stored = LoadStoredInfo(p);
+  if (stored.hasCreation) {
+    fs.fdateCreation = FdateFromUshort(stored.creationDate);
+    fs.ftimeCreation = FtimeFromUshort(stored.creationTime);
+  } else {
+    // Nothing recorded: the oldest time the host knows stands in for it.
+    time_t oldest = st.st_mtim.tv_sec < st.st_ctim.tv_sec ? st.st_mtim.tv_sec : st.st_ctim.tv_sec;
+    ToOs2Time(oldest, fs.fdateCreation, fs.ftimeCreation);
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    uint64_t sz = static_cast<uint64_t>(st.st_size);
+    uint64_t alloc = static_cast<uint64_t>(st.st_blocks) * 512;
+    uint64_t block = st.st_blksize > 0 ? static_cast<uint64_t>(st.st_blksize) : 4096;
+    uint64_t rounded = (sz + block - 1) / block * block;
+    if (alloc < rounded) alloc = rounded;
+    fs.cbFile = sz > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(sz);
+    fs.cbFileAlloc = alloc > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(alloc);
+  }
+  fs.attrFile = EffectiveAttributes(p);
+  std::memcpy(info, &fs, sizeof fs);
+  return NO_ERROR;
+}
+
+APIRET DosSetPathInfo(const char* path, ULONG level, const void* info, ULONG size, ULONG flags) {
+  (void)flags;
+  if (level != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+  if (!info) return ERROR_INVALID_PARAMETER;
+  if (size < sizeof(FILESTATUS3)) return ERROR_INSUFFICIENT_BUFFER;
+  FILESTATUS3 fs;
+  std::memcpy(&fs, info, sizeof fs);
+  ResolvedPath p;
+  struct stat st;
+  if (APIRET rc = Resolve(path, p, st); rc != NO_ERROR) return rc;
+
+  bool setCreation = !IsZero(fs.fdateCreation, fs.ftimeCreation);
+  bool setAccess = !IsZero(fs.fdateLastAccess, fs.ftimeLastAccess);
+  bool setWrite = !IsZero(fs.fdateLastWrite, fs.ftimeLastWrite);
+  if ((setCreation && !Valid(fs.fdateCreation, fs.ftimeCreation)) ||
+      (setAccess && !Valid(fs.fdateLastAccess, fs.ftimeLastAccess)) ||
+      (setWrite && !Valid(fs.fdateLastWrite, fs.ftimeLastWrite)))
+    return ERROR_INVALID_PARAMETER;
+
+  if (setAccess || setWrite) {
+    timespec times[2];
+    times[0] = setAccess ? ToHostTime(fs.fdateLastAccess, fs.ftimeLastAccess) : timespec{0, UTIME_OMIT};
+    times[1] = setWrite ? ToHostTime(fs.fdateLastWrite, fs.ftimeLastWrite) : timespec{0, UTIME_OMIT};
+    if (::utimensat(AT_FDCWD, p.host.c_str(), times, 0) != 0) return Os2ErrorFromErrno(errno, p);
+  }
+
+  StoredOs2Info stored = LoadStoredInfo(p);
+  ULONG attr = fs.attrFile & (FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED);
+  stored.hasAttr = true;
+  stored.attr = attr;
+  if (setCreation) {
+    stored.hasCreation = true;
+    stored.creationDate = UshortFromFdate(fs.fdateCreation);
+    stored.creationTime = UshortFromFtime(fs.ftimeCreation);
+  }
+  if (!SaveStoredInfo(p, stored)) return ERROR_ACCESS_DENIED;
+  // Mirror read-only in the host permissions, for anyone looking from outside.
+  if (!S_ISDIR(st.st_mode)) {
+    mode_t mode = st.st_mode & 07777;
+    mode_t wanted = (attr & FILE_READONLY) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+    if (wanted != mode) ::chmod(p.host.c_str(), wanted);
+  }
+  return NO_ERROR;
+}
