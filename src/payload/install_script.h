@@ -1,10 +1,12 @@
 // The install script: product description carried in the payload.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 constexpr int kMaxPackages = 20;
 constexpr int kScriptBufferSize = 32384;
+constexpr size_t kMaxBaseDirectoryLength = 3;
 
 struct Package {
   std::string name;
@@ -12,7 +14,8 @@ struct Package {
 };
 
 // One member per field; text members of fields the script does not reach
-// stay empty and are flagged absent by FieldCount.
+// stay empty and are flagged absent by FieldCount (the number of fields
+// stored, whether or not a "~" followed).
 struct InstallScriptFields {
   std::string ProductName;       // 0
   std::string ProductVersion;    // 1
@@ -28,14 +31,16 @@ struct InstallScriptFields {
   int32_t PictureWidth = 0;      // 11
   int32_t PictureHeight = 0;     // 12
   int32_t PackageCount = 0;      // 13
-  int FieldCount = 0;            // fields read up to and including the "~"
+  int FieldCount = 0;            // fields stored
 };
 
 extern InstallScriptFields InstallScript;
 extern Package Packages[kMaxPackages];
 
 // 1 when the script was read up to its "~", 0 otherwise. A missing header
-// marker ends the process with exit code 2.
+// marker ends the process with exit code 2. A script that the fixed tables
+// cannot hold is incomplete too (0): "~" before field 13, a base directory
+// longer than 3 characters, PackageCount outside 0..20, more than 20 names.
 int LoadInstallScript();
 
 // Parses script text (the bytes behind the header marker). Same result as
