@@ -1,7 +1,9 @@
-// The Presentation Manager calls this program makes, over our window model.
-// (The window-system work grows this header; only the calls other
-// subsystems need from the start are declared here.)
+// The Presentation Manager calls this program makes, over our window model
+// (pm/model.h). Handles are ours; y grows upwards; sizes are in pels.
 #pragma once
+#include "os2/pm/controls.h"
+#include "os2/pm/messages.h"
+#include "os2/pm/threads.h"
 #include "os2/types.h"
 
 constexpr HWND HWND_DESKTOP = 1;
@@ -27,24 +29,77 @@ constexpr ULONG MBID_CANCEL = 2;
 constexpr ULONG MBID_YES = 6;
 constexpr ULONG MBID_NO = 7;
 constexpr ULONG MBID_ERROR = 0xFFFF;
-
-// Synchronous: returns when the window's procedure has handled the message,
-// also when the window belongs to another thread. 0 for window 0.
-MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
-BOOL WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
-ULONG WinMessageBox(HWND parent, HWND owner, const char* text, const char* caption,
-                    USHORT windowId, ULONG style);
+constexpr ULONG DID_OK = 1;
+constexpr ULONG DID_CANCEL = 2;
 
 using PFNWP = MRESULT (*)(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 constexpr ULONG DID_ERROR = 0xFFFF;
 using HAB = uintptr_t;
 using HMQ = uintptr_t;
 
+// Anchor blocks and queues: one queue per thread. A thread that makes
+// windows without a queue gets one made for it.
 HAB WinInitialize(ULONG options);
 BOOL WinTerminate(HAB anchor);
 HMQ WinCreateMsgQueue(HAB anchor, LONG queueSize);
-BOOL WinDestroyMsgQueue(HMQ queue);
-// Modal dialog from the program's resources; DID_ERROR when the template is
-// missing. module 0 = the program's own resources.
+BOOL WinDestroyMsgQueue(HMQ queue);  // destroys the thread's windows
+ULONG WinGetLastError(HAB anchor);
+
+// Synchronous: returns when the window's procedure has handled the message,
+// also when the window belongs to another thread (the sender keeps handling
+// messages sent to its own windows meanwhile). 0 for an unknown window.
+MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+BOOL WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+BOOL WinGetMsg(HAB anchor, QMSG* msg, HWND filter, ULONG first, ULONG last);  // FALSE on WM_QUIT
+MRESULT WinDispatchMsg(HAB anchor, const QMSG* msg);
+
+// Dialogs from the program's resources (module 0) or registered templates.
+// DID_ERROR when the template is missing.
 ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module, ULONG dialogId,
                 void* createParams);
+HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module, ULONG dialogId,
+                void* createParams);
+ULONG WinProcessDlg(HWND dialog);
+BOOL WinDismissDlg(HWND dialog, ULONG result);
+MRESULT WinDefDlgProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+ULONG WinMessageBox(HWND parent, HWND owner, const char* text, const char* caption,
+                    USHORT windowId, ULONG style);
+
+// Windows and their state.
+HWND WinCreateWindow(HWND parent, const char* className, const char* text, ULONG style, LONG x,
+                     LONG y, LONG cx, LONG cy, HWND owner, HWND behind, ULONG id, void* ctlData,
+                     const char* font);
+BOOL WinDestroyWindow(HWND window);
+BOOL WinRegisterClass(HAB anchor, const char* className, PFNWP proc, ULONG classStyle,
+                      ULONG windowWords);
+HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, const char* clientClass,
+                        const char* title, ULONG clientStyle, HMODULE module, ULONG id,
+                        HWND* client);
+MRESULT WinDefWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
+HWND WinWindowFromID(HWND parent, ULONG id);
+HWND WinQueryWindow(HWND window, LONG relation);
+constexpr LONG QW_PARENT = 5;
+constexpr LONG QW_OWNER = 6;
+BOOL WinSetParent(HWND window, HWND newParent, BOOL redraw);
+BOOL WinEnableWindow(HWND window, BOOL enable);
+BOOL WinIsWindowEnabled(HWND window);
+BOOL WinShowWindow(HWND window, BOOL show);
+BOOL WinIsWindowVisible(HWND window);
+BOOL WinSetWindowText(HWND window, const char* text);
+// Copies at most bufferLength - 1 characters; returns the length copied.
+LONG WinQueryWindowText(HWND window, LONG bufferLength, char* buffer);
+LONG WinQueryWindowTextLength(HWND window);
+BOOL WinSetDlgItemText(HWND dialog, ULONG id, const char* text);
+ULONG WinQueryDlgItemText(HWND dialog, ULONG id, LONG bufferLength, char* buffer);
+BOOL WinSetWindowPos(HWND window, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags);
+BOOL WinQueryWindowPos(HWND window, SWP* swp);
+BOOL WinQueryWindowRect(HWND window, RECTL* rect);  // (0, 0, cx, cy)
+BOOL WinInvalidateRect(HWND window, const RECTL* rect, BOOL children);
+BOOL WinSetWindowULong(HWND window, LONG index, ULONG value);
+ULONG WinQueryWindowULong(HWND window, LONG index);
+constexpr LONG QWL_USER = 0;
+LONG WinQuerySysValue(HWND desktop, LONG index);
+
+// Pointers (icons) of the program's resources or the system.
+HPOINTER WinLoadPointer(HWND desktop, HMODULE module, ULONG id);
+BOOL WinDestroyPointer(HPOINTER pointer);

@@ -1,0 +1,23 @@
+// A presenter turns the model into something a person sees and turns the
+// person's input back into messages. Called on the model's threads without
+// any model lock held; implementations guard their own state.
+#pragma once
+#include "os2/window.h"
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // A dialog, message box or frame window became visible.
+  virtual void Opened(HWND) {}
+  virtual void Closed(HWND) {}
+  // Some state of a window changed (text, check, slider, enabled, place).
+  virtual void Changed(HWND) {}
+  // The calling thread has nothing to do; `active` is its top modal window
+  // (or its newest frame). True when the presenter acted.
+  virtual bool Idle(HWND) { return false; }
+};
+
+// The presenter in use; the first WinInitialize picks one from QUIVOX_UI
+// when none was set. nullptr: nothing shown, nobody acts.
+void SetPresenter(Presenter* presenter);
+Presenter* CurrentPresenter();
