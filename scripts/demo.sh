@@ -1,6 +1,47 @@
 #!/usr/bin/env bash
+# The main job: build the installer stub and the packager, pack the sample
+# product "Kelvaro ZOVA Graphics", make a sample OS/2 machine and install the
+# product on it headless, then show what the installation left behind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build
+build=${QUIVOX_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target quivox quivox-pack
+
+demo=$build/demo
+rm -rf "$demo"
+mkdir -p "$demo"
+
+echo
+echo "== packing the sample product"
+"$build/quivox-pack" build sample/zova/product.ini --stub "$build/quivox" -o "$demo/zova-install"
+
+echo
+echo "== making a sample OS/2 machine (Warp 4 FixPak 5, boot drive C:, 200 MB free)"
+"$build/quivox-pack" machine "$demo/machine" --os2 4 --fixpak 5 --free-mb 200 --ftp no
+cp "$demo/machine/c/CONFIG.SYS" "$demo/CONFIG.SYS.before"
+
+echo
+echo "== running the installer headless"
+set +e
+QUIVOX_MACHINE="$(realpath "$demo/machine/machine.ini")" \
+QUIVOX_OPERATOR="$PWD/sample/zova/demo-operator.txt" \
+  "$demo/zova-install"
+status=$?
+set -e
+echo "installer exit code: $status"
+
+echo
+echo "== what is on drive C: now"
+(cd "$demo/machine/c" && find . -type f | sed 's|^\./||' | sort)
+log="$demo/machine/c/OS2/INSTALL/QXINST.LOG"
+if [ -f "$log" ]; then
+  echo
+  echo "== installation log"
+  cat "$log"
+fi
+echo
+echo "== CONFIG.SYS changes"
+diff "$demo/CONFIG.SYS.before" "$demo/machine/c/CONFIG.SYS" || true
+exit "$status"
