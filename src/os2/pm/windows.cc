@@ -233,12 +233,12 @@ BOOL WinSetWindowPos(HWND window, HWND, LONG x, LONG y, LONG cx, LONG cy, ULONG 
     if (!w) return FALSE;
     oldCx = w->cx, oldCy = w->cy;
     bool wasShown = IsShown(w);
-    if (flags & SWP_MAXIMIZE) {
+    if (flags & SWP_MOVE) w->x = x, w->y = y;
+    if (flags & SWP_SIZE) w->cx = std::max<LONG>(cx, 0), w->cy = std::max<LONG>(cy, 0);
+    if (flags & SWP_MAXIMIZE) {  // the borders lie just off the screen
       w->x = -border, w->y = -border, w->cx = screenCx + 2 * border, w->cy = screenCy + 2 * border;
       w->style |= WS_MAXIMIZED;
     }
-    if (flags & SWP_MOVE) w->x = x, w->y = y;
-    if (flags & SWP_SIZE) w->cx = std::max<LONG>(cx, 0), w->cy = std::max<LONG>(cy, 0);
     if (flags & SWP_SHOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDE) w->style &= ~WS_VISIBLE;
     newCx = w->cx, newCy = w->cy;
