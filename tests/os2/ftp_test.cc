@@ -1,0 +1,210 @@
+// ftpget against a real FTP server on loopback.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "os2/files.h"
+#include "os2/ftp.h"
+#include "os2/modules.h"
+#include "os2/pathinfo.h"
+#include "os2_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using os2test::Exists;
+using os2test::ReadFile;
+using os2test::WriteFile;
+
+int UnusedPort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+bool Accepts(int port) {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(s);
+  return ok;
+}
+
+bool HavePyftpdlib() {
+  return std::system("/usr/bin/python3 -c 'import pyftpdlib' >/dev/null 2>&1") == 0;
+}
+
+// An anonymous, read-only server on loopback serving `dir`.
+class FtpServer {
+ public:
+  bool Start(const std::string& dir) {
+    port = UnusedPort();
+    std::string p = std::to_string(port);
+    const char* argv[] = {"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", p.c_str(),
+                          "-d", dir.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      pid = -1;
+      return false;
+    }
+    // Wait for it to listen (a readiness wait, not a time limit on the test).
+    for (int i = 0; i < 600; ++i) {
+      if (Accepts(port)) return true;
+      int status;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  ~FtpServer() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t pid = -1;
+  int port = 0;
+};
+
+constexpr const char* kHost = "ftp.kelvaro.example";
+constexpr const char* kPassword = "support@kelvaro.example";
+
+class Ftp : public os2test::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    if (!FtpLibraryLoadable()) GTEST_SKIP() << "libcurl cannot be loaded";
+  }
+  void PointAt(int port) {
+    machine.ftpConnectTo = std::string(kHost) + ":21:127.0.0.1:" + std::to_string(port);
+    Reinstall();
+  }
+  int Get(const char* local, const char* remote, const char* mode = "w", int type = 3) {
+    return ftpget(kHost, "anonymous", kPassword, nullptr, local, remote, mode, type);
+  }
+  void ExpectNoTemporaries(const std::string& dir) {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().rfind(".quivox", 0), std::string::npos) << e.path();
+  }
+};
+
+TEST_F(Ftp, TransfersFromARealServer) {
+  if (!HavePyftpdlib()) GTEST_SKIP() << "python3-pyftpdlib is not installed";
+  std::string served = root + "/served";
+  std::string binary("MZ\0\r\n\x1a\xff\r\rend\n", 13);
+  WriteFile(served + "/update/doroz2.ini", "version=7.1.1\r\n");
+  WriteFile(served + "/pub/new version/qx#7?.exe", binary);
+  FtpServer server;
+  ASSERT_TRUE(server.Start(served));
+  PointAt(server.port);
+
+  // As the start-up finds it and the update check calls it.
+  HMODULE h = 0;
+  PFN entry = nullptr;
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "FTPAPI", &h), NO_ERROR);
+  ASSERT_EQ(DosQueryProcAddr(h, 0, "ftpget", &entry), NO_ERROR);
+  auto get = reinterpret_cast<FtpGetFn>(entry);
+  ASSERT_EQ(DosSetCurrentDir("C:\\"), NO_ERROR);
+  ASSERT_EQ(get(kHost, "anonymous", kPassword, nullptr, "doroz2.ini", "/update/doroz2.ini", "w", 3), 0)
+      << FtpLastError();
+  EXPECT_EQ(ReadFile(c + "/doroz2.ini"), "version=7.1.1\r\n");
+
+  // Binary bytes arrive unchanged; names with blanks and URL characters work.
+  ASSERT_EQ(Get("D:\\QX.EXE", "/pub/new version/qx#7?.exe"), 0) << FtpLastError();
+  EXPECT_EQ(ReadFile(d + "/QX.EXE"), binary);
+
+  // "w" replaces a longer file, "a" appends.
+  WriteFile(c + "/doroz2.ini", std::string(100, 'z'));
+  ASSERT_EQ(Get("C:\\DOROZ2.INI", "/update/doroz2.ini", "w"), 0);
+  EXPECT_EQ(ReadFile(c + "/doroz2.ini"), "version=7.1.1\r\n");
+  ASSERT_EQ(Get("C:\\doroz2.ini", "/update/doroz2.ini", "a"), 0);
+  EXPECT_EQ(ReadFile(c + "/doroz2.ini"), "version=7.1.1\r\nversion=7.1.1\r\n");
+
+  // A missing remote file fails and leaves the local file as it was.
+  EXPECT_NE(Get("C:\\doroz2.ini", "/update/missing.ini"), 0);
+  EXPECT_NE(FtpLastError().find("78"), std::string::npos) << FtpLastError();
+  EXPECT_EQ(ReadFile(c + "/doroz2.ini"), "version=7.1.1\r\nversion=7.1.1\r\n");
+  EXPECT_NE(Get("C:\\fresh.ini", "/update/missing.ini"), 0);
+  EXPECT_FALSE(Exists(c + "/fresh.ini"));
+
+  // A read-only local file is not replaced.
+  FILESTATUS3 fs{};
+  ASSERT_EQ(DosQueryPathInfo("C:\\doroz2.ini", FIL_STANDARD, &fs, sizeof fs), NO_ERROR);
+  fs.attrFile = FILE_READONLY;
+  ASSERT_EQ(DosSetPathInfo("C:\\doroz2.ini", FIL_STANDARD, &fs, sizeof fs, 0), NO_ERROR);
+  EXPECT_NE(Get("C:\\doroz2.ini", "/update/doroz2.ini"), 0);
+  EXPECT_EQ(ReadFile(c + "/doroz2.ini"), "version=7.1.1\r\nversion=7.1.1\r\n");
+
+  ExpectNoTemporaries(c);
+  ExpectNoTemporaries(d);
+  EXPECT_EQ(DosFreeModule(h), NO_ERROR);
+}
+
+TEST_F(Ftp, RefusedConnectionFails) {
+  PointAt(UnusedPort());  // nothing listens there
+  WriteFile(c + "/doroz2.ini", "kept");
+  EXPECT_NE(Get("C:\\doroz2.ini", "/update/doroz2.ini"), 0);
+  EXPECT_NE(FtpLastError().find("(7)"), std::string::npos) << FtpLastError();
+  EXPECT_EQ(ReadFile(c + "/doroz2.ini"), "kept");
+  ExpectNoTemporaries(c);
+}
+
+TEST_F(Ftp, RefusesArgumentsBeforeConnecting) {
+  PointAt(UnusedPort());
+  struct Case {
+    const char* what;
+    const char* host;
+    const char* local;
+    const char* remote;
+    const char* mode;
+    int type;
+  };
+  const Case cases[] = {
+      {"credentials in host", "user:pw@evil.example", "C:\\a", "/x", "w", 3},
+      {"path in host", "evil.example/x", "C:\\a", "/x", "w", 3},
+      {"empty host", "", "C:\\a", "/x", "w", 3},
+      {"bad port", "host:port", "C:\\a", "/x", "w", 3},
+      {"command in path", kHost, "C:\\a", "/x\r\nDELE y", "w", 3},
+      {"empty remote path", kHost, "C:\\a", "", "w", 3},
+      {"mode", kHost, "C:\\a", "/x", "r", 3},
+      {"type", kHost, "C:\\a", "/x", "w", 2},
+      {"local drive", kHost, "Q:\\a", "/x", "w", 3},
+      {"local folder", kHost, "C:\\none\\a", "/x", "w", 3},
+      {"local is a folder", kHost, "C:\\", "/x", "w", 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(ftpget(k.host, "anonymous", kPassword, nullptr, k.local, k.remote, k.mode, k.type), -1);
+    EXPECT_FALSE(FtpLastError().empty());
+    EXPECT_EQ(FtpLastError().find(kPassword), std::string::npos);
+  }
+  EXPECT_FALSE(Exists(c + "/a"));
+}
+
+}  // namespace
