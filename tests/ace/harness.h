@@ -1,0 +1,39 @@
+// Runs ExtractPackage over bytes in memory and records what it did: the
+// messages it reported, the files placed (in a temporary host folder), the
+// stamps and deletions.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ace/fixture.h"
+
+struct Extraction {
+  std::vector<std::string> messages;
+  std::vector<std::string> placed;             // output paths handed to placement
+  std::map<std::string, Bytes> files;          // written files still on disk
+  std::map<std::string, uint32_t> stamps;
+  std::vector<std::string> removed;
+  std::vector<std::string> comments;
+  int extractError = 0;
+  int filesDone = 0;
+  bool Has(const std::string& text) const;
+};
+
+// Archive bytes become the PayloadStream at offset `prefix.size()`.
+class AceHarness : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Points the reader at bytes (after an optional prefix of other payload).
+  void Load(const Bytes& archive, const Bytes& prefix = {});
+  Extraction Extract(const char* name = nullptr, bool declineAll = false);
+  std::string dir_;
+  std::FILE* file_ = nullptr;
+};
+
+Bytes Concat(std::initializer_list<Bytes> parts);
+Bytes Text(const std::string& s);
