@@ -18,7 +18,7 @@ namespace {
 
 // Copies all of `in` to `out`; false with errno set on failure.
 bool CopyBytes(int in, int out) {
-  char buf[65536];
+  char buf[8192];  // runs on the 32 KiB installation thread
   for (;;) {
     ssize_t n = ::read(in, buf, sizeof buf);
     if (n == 0) return true;
