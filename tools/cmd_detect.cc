@@ -7,6 +7,7 @@
 
 #include "command.h"
 #include "hwdetect/hwdetect.h"
+#include "os2/machine.h"
 #include "os2/oemhlp.h"
 
 namespace {
@@ -32,6 +33,7 @@ int Detect(int argc, char** argv) {
     else return Usage();
   }
   if (source) UsePciSource(source);
+  std::printf("PCI source: %s\n", source ? source : CurrentMachine().pciSource.c_str());
 
   PciBus bus;
   APIRET rc = LoadCurrentPciBus(bus);
