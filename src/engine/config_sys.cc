@@ -123,9 +123,9 @@ int LoadConfigLines(const char* fileName) {
     return 1;
   }
   std::string bytes;
-  char chunk[65536];
+  std::vector<char> chunk(65536);
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+  while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0) bytes.append(chunk.data(), n);
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
   if (failed) {  // half a CONFIG.SYS must never be written back
