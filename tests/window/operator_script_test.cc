@@ -74,6 +74,7 @@ TEST(OperatorScript, RefusesBadLinesWithTheirNumber) {
 }
 
 TEST(OperatorScript, GlobMatchesWholeTexts) {
+  const std::string manyA(5000, 'a');
   struct Case {
     const char* glob;
     const char* text;
@@ -83,7 +84,7 @@ TEST(OperatorScript, GlobMatchesWholeTexts) {
       {"Do you*", "Say: Do you", false}, {"*copied?", "files copied?", true},
       {"a?c", "abc", true},    {"a?c", "ac", false},      {"*a*b*c*", "xxaxxbxxcxx", true},
       {"exact", "exact", true}, {"exact", "exactly", false},
-      {"**********b", std::string(5000, 'a').c_str(), false},
+      {"**********b", manyA.c_str(), false},
   };
   for (const Case& c : cases) EXPECT_EQ(GlobMatch(c.glob, c.text), c.match) << c.glob;
 }
