@@ -73,7 +73,8 @@ bool ReadHeader(bool strict) {
   uint8_t head[4];
   size_t got = ArchiveRead(head, 4);
   if (got < 4) {
-    LastHeaderEnd = got == 0 && position >= ArchiveEnd() ? HeaderEnd::CleanEnd : HeaderEnd::Truncated;
+    // Clean only when the last data area ended exactly where the archive does.
+    LastHeaderEnd = got == 0 && position == ArchiveEnd() ? HeaderEnd::CleanEnd : HeaderEnd::Truncated;
     return false;
   }
   uint16_t crc = Get16(head), size = Get16(head + 2);
