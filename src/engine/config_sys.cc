@@ -35,13 +35,21 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A line break inside a script item would slip extra lines into CONFIG.SYS
+// behind the one record the log keeps of it: an item ends at its first CR or LF.
+std::string OneLine(std::string text) {
+  size_t brk = text.find_first_of("\r\n");
+  if (brk != std::string::npos) text.resize(brk);
+  return text;
+}
+
 std::string Expand(std::string_view text) {
-  std::string plain(text);
+  std::string plain = OneLine(std::string(text));
   char* expanded = ExpandVariables(plain.c_str());
   if (!expanded) return plain;
   std::string out(expanded);
   delete[] expanded;
-  return out;
+  return OneLine(out);
 }
 
 std::vector<std::string_view> SplitAtCommas(std::string_view text) {
@@ -152,8 +160,8 @@ void RemoveMatchingLines(std::string_view line) {
 
 void SetVariableLine(std::string_view name, std::string_view value, int mode) {
   std::string expanded = Expand(value);
-  std::string key = std::string(name) + "=";
-  std::string wanted = "SET " + std::string(name) + "=" + expanded;
+  std::string key = OneLine(std::string(name)) + "=";
+  std::string wanted = "SET " + key + expanded;
   for (std::string& line : ConfigLines) {
     if (line.size() < key.size()) continue;
     size_t set = Upper(line).find("SET ");
@@ -173,7 +181,7 @@ void SetVariableLine(std::string_view name, std::string_view value, int mode) {
 
 void AppendToPathList(std::string_view name, std::string_view value) {
   std::string expanded = Expand(value);
-  std::string key = std::string(name) + "=";
+  std::string key = OneLine(std::string(name)) + "=";
   for (std::string& line : ConfigLines) {
     if (line.size() < key.size()) continue;
     size_t consumed = 0;

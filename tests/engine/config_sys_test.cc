@@ -90,6 +90,8 @@ TEST_F(ConfigSysTest, EditsFollowTheMatchingRules) {
        ""},
       {"LF-only line ends become CR LF, empty lines survive", "A\n\nB\n", "", "", "",
        "A\r\n\r\nB\r\n", ""},
+      {"an item with a line break adds one line only", "", "A\r\nB", "N\nV,1,1", "", "A\r\nSET N=1\r\n",
+       Add("A") + Add("SET N=1")},
       {"long lines, NUL bytes and stray CRs are kept whole", longLine + "\r\n" + odd + "\r\n", "N",
        "", "", longLine + "\r\n" + odd + "\r\nN\r\n", Add("N")},
   };
