@@ -103,7 +103,8 @@ const std::set<std::string> kKnownSections = {"drives", "free-space", "modules",
 
 bool LoadMachineFile(const std::string& path, Machine& out, std::string& error) {
   Machine m;
-  std::string absFile = Absolute(std::filesystem::current_path().string(), path);
+  std::error_code cwdError;
+  std::string absFile = Absolute(std::filesystem::current_path(cwdError).string(), path);
   m.sourceFile = absFile;
   std::string base = std::filesystem::path(absFile).parent_path().string();
   auto fail = [&](int line, const std::string& what) {
