@@ -108,7 +108,9 @@ TEST_F(SetupCommandTest, TheScriptPathIsQuotedOrRefused) {
     std::string arguments;
     bool ok = SetupCommandArguments(c.userPath, arguments);
     EXPECT_EQ(ok, c.arguments != nullptr) << c.userPath;
-    if (ok && c.arguments) EXPECT_EQ(arguments, c.arguments);
+    if (ok && c.arguments) {
+      EXPECT_EQ(arguments, c.arguments);
+    }
   }
 }
 
