@@ -16,8 +16,8 @@ struct LevelRow {
   int chain;
   uint32_t nice;
 };
-constexpr LevelRow kLevels[10] = {{1, 8},   {2, 8},   {4, 16},  {6, 24},    {10, 28},
-                                  {16, 32}, {32, 48}, {64, 64}, {256, 128}, {1024, 259}};
+constexpr LevelRow kLevels[10] = {{1, 8},   {1, 8},   {2, 12},  {4, 16},   {6, 24},
+                                  {10, 28}, {16, 32}, {32, 48}, {128, 96}, {1024, 259}};
 }  // namespace
 
 AceParseSettings AceSettingsForLevel(int level) {
