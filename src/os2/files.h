@@ -26,6 +26,8 @@ std::string FullOs2Path(std::string_view os2Path);
 // an empty folder (like the host's remove), with the same guards.
 std::FILE* Os2Fopen(std::string_view os2Path, const char* mode);
 int Os2Remove(std::string_view os2Path);                     // 0 on success
+// Renaming a loaded module's file is allowed (as on OS/2); replacing a
+// read-only or loaded file by a rename is not.
 int Os2Rename(std::string_view from, std::string_view to);   // 0 on success
 // Raw descriptors (open(2) flags and mode), for callers that want a handle.
 int Os2OpenFd(std::string_view os2Path, int flags, int mode = 0666);
@@ -40,7 +42,8 @@ APIRET DosQueryCurrentDir(ULONG driveNumber, char* buffer, ULONG* length);
 
 // Return codes: ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND (a folder on the
 // way is missing), ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED (exists already,
-// read-only, folder not empty, a folder where a file is expected),
+// read-only, folder not empty, a folder where a file is expected, a link
+// that leads out of the drive),
 // ERROR_SHARING_VIOLATION (a loaded module), ERROR_CURRENT_DIRECTORY.
 APIRET DosCreateDir(const char* name);
 APIRET DosDeleteDir(const char* name);
