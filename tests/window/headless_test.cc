@@ -113,6 +113,22 @@ TEST_F(HeadlessTest, NobodyAnswersEndsWithALineNamingIt) {
   }
 }
 
+TEST_F(HeadlessTest, WithoutAnyScriptOnlyALoneOkIsAcknowledged) {
+  out = std::tmpfile();
+  HeadlessPresenter p(OperatorScript{}, out);
+  p.acknowledgeLoneOk = true;
+  p.onUnanswered = [&](const std::string& line) { unanswered.push_back(line); };
+  SetPresenter(&p);
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Disk full", "Setup", 0, MB_OK | MB_INFORMATION),
+            MBID_OK);
+  EXPECT_TRUE(unanswered.empty());
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Delete the files?", "Setup", 0, MB_YESNO);
+  SetPresenter(nullptr);
+  std::fclose(out);
+  ASSERT_EQ(unanswered.size(), 1u);
+  EXPECT_EQ(unanswered[0], "no operator rule answers message box \"Delete the files?\"");
+}
+
 TEST_F(HeadlessTest, ProgressBarOneLinePerChangeWhenNotATerminal) {
   answers.clear();
   RegisterDialogTemplate(&kTemplate);

@@ -138,6 +138,16 @@ bool HeadlessPresenter::AnswerMessageBox(HWND box) {
     ClickControl(button);
     return true;
   }
+  HWND ok = WinWindowFromID(box, MBID_OK);
+  if (acknowledgeLoneOk && ok && !WinWindowFromID(box, MBID_CANCEL) &&
+      !WinWindowFromID(box, MBID_YES) && !WinWindowFromID(box, MBID_NO)) {
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      Print("> OK");
+    }
+    ClickControl(ok);
+    return true;
+  }
   Unanswered(box, "no operator rule answers " + Name(box));
   return true;
 }
@@ -253,5 +263,7 @@ Presenter* MakeHeadlessPresenterFromEnvironment() {
       std::_Exit(125);
     }
   }
-  return new HeadlessPresenter(std::move(script), stdout);
+  auto* presenter = new HeadlessPresenter(std::move(script), stdout);
+  presenter->acknowledgeLoneOk = !(path && *path);
+  return presenter;
 }

@@ -23,6 +23,11 @@ class HeadlessPresenter : public Presenter {
   // returns, the window is dismissed with DID_ERROR so the run goes on.
   std::function<void(const std::string& line)> onUnanswered;
 
+  // Without any operator script nobody could answer, but a box whose only
+  // button is OK asks nothing: it is shown and acknowledged, so a plain run
+  // still reports a refusal and ends with the program's own exit code.
+  bool acknowledgeLoneOk = false;
+
  private:
   struct Instance {
     bool acted = false;
@@ -44,7 +49,7 @@ class HeadlessPresenter : public Presenter {
   bool barOpen_ = false;  // a bar drawn in place awaits its line end
 };
 
-// QUIVOX_OPERATOR names the script (none: nothing is answered). A script
+// QUIVOX_OPERATOR names the script (none: only lone OK boxes are answered). A script
 // that cannot be read or parsed is refused here with its line number and
 // the process ends with 125.
 Presenter* MakeHeadlessPresenterFromEnvironment();
