@@ -27,12 +27,12 @@ constexpr const char kUpdateInfoRemote[] = "/update/doroz2.ini";
 enum UpdateOutcome { kSameVersion = 0, kNewerVersion = 1, kNoAnswer = 2 };
 
 // Thread body (start it with BeginThread(UpdateCheckThread, nullptr, 32768)
-// after setting UpdateCheckRunning = 1). It ends by putting the outcome page
-// into WizardPage (4 newer, 6 otherwise), enabling "Next >>" (371) and "Exit
-// Installation" (258) of CurrentPageWindow and sending it the WM_COMMAND of
-// 371, waiting until the page has handled it. Newer version: the flags
-// (UpdateCheckRunning 0, NoUpdateOffered 0) are set before the command; other
-// outcomes set them after it (UpdateCheckRunning 0, NoUpdateOffered 1).
+// after setting UpdateCheckRunning = 1). It ends by setting the flags
+// (UpdateCheckRunning 0; NoUpdateOffered 0 when a newer version is offered,
+// else 1), putting the outcome page into WizardPage (4 newer, 6 otherwise),
+// enabling "Next >>" (371) and "Exit Installation" (258) of
+// CurrentPageWindow and sending it the WM_COMMAND of 371, waiting until the
+// page has handled it. Every write happens before that command.
 void UpdateCheckThread(void* unused);
 
 // Steps of the thread without the hand-over (tests): boot root, fetch, read
@@ -50,9 +50,12 @@ int ParseIniLine(std::FILE* file, char comment, char separator, char quote, char
 // Removes text[index] by moving the characters up to `length` one place left.
 void RemoveCharAt(char* text, size_t index, size_t length);
 
-// Fetches the installer of the site DownloadSite names, checks its signature
-// and starts it; the process then ends with exit status -1. Returns only when
-// nothing was started (reported to the user where a failure is the reason).
+// Fetches the installer of the site DownloadSite names into WebFileName (a
+// plain name in the current directory), checks it against WebSignature and
+// the machine's [update] public-key, and starts it; the process then ends
+// with exit status -1. Returns only when nothing was started (reported to the
+// user where a failure is the reason; InstallState and AbortReason are left
+// as they were before the message).
 void DownloadNewVersion();
 
 // Empty values and flags at 0, as in a fresh process (tests).
