@@ -78,9 +78,12 @@ int64_t DecodeSymbols(Decompressor& d, int64_t target) {
       uint8_t* to = window + wp;
       const uint8_t* from = window + src;
       int i = 0;
-      // Eight at a time when the source lies that far back; never past the
-      // match's end, whose following bytes are still dictionary.
-      if (dist + 1 >= 8)
+      // Eight at a time when the source lies that far from the write position
+      // in the window (a distance beyond the window wraps, so only the masked
+      // gap counts, in either direction); never past the match's end, whose
+      // following bytes are still dictionary.
+      const uint32_t gap = (wp - src) & mask;
+      if (gap >= 8 && gap <= size - 8)
         for (; i + 8 <= length; i += 8) std::memcpy(to + i, from + i, 8);
       for (; i < length; ++i) to[i] = from[i];
       wp += uint32_t(length);
