@@ -1,45 +1,10 @@
 #include "pack/ace_huffman.h"
 
+#include "ace/tables.h"
+
 #include <algorithm>
 #include <numeric>
 #include <utility>
-
-namespace {
-void SwapAt(uint8_t* keys, uint16_t* order, int a, int b) {
-  std::swap(keys[a], keys[b]);
-  std::swap(order[a], order[b]);
-}
-}  // namespace
-
-void SortCodeLengths(uint8_t* keys, uint16_t* order, int left, int right) {
-  for (;;) {
-    const uint8_t pivot = keys[right];
-    int i = left, j = right;
-    do {
-      while (keys[i] > pivot) ++i;
-      while (keys[j] < pivot) --j;
-      if (i <= j) {
-        SwapAt(keys, order, i, j);
-        ++i;
-        --j;
-      }
-    } while (i < j);
-    if (left < j) {
-      if (left < j - 1)
-        SortCodeLengths(keys, order, left, j);
-      else if (keys[left] < keys[j])
-        SwapAt(keys, order, left, j);
-    }
-    if (i < right) {
-      if (i < right - 1) {
-        left = i;
-        continue;
-      }
-      if (keys[i] < keys[right]) SwapAt(keys, order, i, right);
-    }
-    return;
-  }
-}
 
 std::vector<uint32_t> AssignCodes(const std::vector<uint8_t>& lengths, int n) {
   std::vector<uint32_t> codes(lengths.size(), 0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pack/ace_crc.h"
+#include "ace/tables.h"
 #include "pack/ace_huffman.h"
 
 namespace {
