@@ -81,8 +81,8 @@ void AceHarness::TearDown() {
 void AceHarness::Load(const Bytes& archive, const Bytes& prefix) {
   if (file_) std::fclose(file_);
   file_ = std::tmpfile();
-  std::fwrite(prefix.data(), 1, prefix.size(), file_);
-  std::fwrite(archive.data(), 1, archive.size(), file_);
+  if (!prefix.empty()) std::fwrite(prefix.data(), 1, prefix.size(), file_);
+  if (!archive.empty()) std::fwrite(archive.data(), 1, archive.size(), file_);
   std::fflush(file_);
   PayloadStream = file_;
   ArchiveStart = int32_t(prefix.size());
