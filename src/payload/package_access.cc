@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ace/extract.h"
+#include "engine/file_placement.h"
 #include "os2/files.h"
 #include "payload/payload.h"
 #include "payload/variables.h"
@@ -90,6 +91,9 @@ int ExtractSingleFile(const char* name) {
   DosDelete(name);
   LocatePackageArchive(0);
   ResetExtractor();
+  // The wizard fetches support files before any installation run has set
+  // the placement, which would leave every entry unwritten.
+  PlacementCallback = OpenTargetFile;
   int result = ExtractPackage(name, 2);
   SingleFileMode = 0;
   return result;

@@ -1,0 +1,73 @@
+// Fetching one support file of package 0 into the boot drive's root, the
+// way the wizard does it: nothing set up beyond a fresh process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ace/extract.h"
+#include "acereview/assembler.h"
+#include "os2/machine.h"
+#include "payload/package_access.h"
+#include "payload/payload.h"
+#include "payload/variables.h"
+#include "shared/state.h"
+
+namespace acereview {
+namespace {
+
+EntrySpec StoredSpec(const std::string& name, const std::string& text) {
+  EntrySpec e;
+  e.name = name;
+  e.method = 0;
+  e.packed = Str(text);
+  e.unpacked = uint32_t(text.size());
+  e.crc = Crc(e.packed);
+  return e;
+}
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SingleFile, SupportFileLandsInTheBootRoot) {
+  char pattern[] = "/tmp/acereview-single-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path root = pattern;
+  std::filesystem::create_directories(root / "c" / "WORK");
+  Machine machine;
+  machine.drives['C'] = (root / "c").string();
+  machine.bootDrive = 'C';
+  UseMachine(machine);
+  ResetSharedState();
+  ResetVariables();
+  SetVariable("%BOOTDRIVE%", "C");
+  { std::ofstream(root / "c" / "readme.txt") << "an older copy"; }
+
+  const Bytes archive = Join({MainHeader({}), Entry(StoredSpec("license.txt", "licence")),
+                              Entry(StoredSpec("readme.txt", "read me first"))});
+  const Bytes payload = Join({Str("program image "), Str("QUIVOX-ACE0"),
+                              Str("2-" + std::to_string(archive.size()) + "~"), archive});
+  std::FILE* f = std::tmpfile();
+  std::fwrite(payload.data(), 1, payload.size(), f);
+  std::fflush(f);
+  PayloadStream = f;
+
+  ExtractSingleFile("README.TXT");
+  EXPECT_EQ(SingleFileMode, 0);
+  EXPECT_EQ(ExtractError, 0);
+  EXPECT_EQ(Slurp(root / "c" / "readme.txt"), "read me first");
+  EXPECT_FALSE(std::filesystem::exists(root / "c" / "license.txt"));
+  EXPECT_FALSE(std::filesystem::exists(root / "c" / "WORK" / "readme.txt"));
+
+  PayloadStream = nullptr;
+  std::fclose(f);
+  ResetExtractor();
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace acereview
