@@ -161,6 +161,12 @@ int RunExtract(int argc, char** argv) {
     ExtractPackage(nullptr, 2);
     if (CapturedFailures() != before || ExtractError != 0) {
       ok = false;
+    } else if (Archive.mainHeaderOffset >= 0 && Archive.volume != 0) {
+      // The installer passes over a later volume in silence; here nothing
+      // extracted must not look like success.
+      std::fprintf(stderr, "quivox-pack extract: %s: volume %u, not a first volume: nothing extracted\n",
+                   PackageLabel(p).c_str(), Archive.volume);
+      ok = false;
     } else if (const char* problem = WalkEndProblem()) {
       std::fprintf(stderr, "quivox-pack extract: %s: damaged after entry \"%s\": %s\n",
                    PackageLabel(p).c_str(), CurrentEntryName().c_str(), problem);

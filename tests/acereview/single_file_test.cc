@@ -10,6 +10,7 @@
 #include "ace/extract.h"
 #include "acereview/assembler.h"
 #include "os2/machine.h"
+#include "os2/pathinfo.h"
 #include "payload/package_access.h"
 #include "payload/payload.h"
 #include "payload/variables.h"
@@ -47,8 +48,11 @@ TEST(SingleFile, SupportFileLandsInTheBootRoot) {
   SetVariable("%BOOTDRIVE%", "C");
   { std::ofstream(root / "c" / "readme.txt") << "an older copy"; }
 
-  const Bytes archive = Join({MainHeader({}), Entry(StoredSpec("license.txt", "licence")),
-                              Entry(StoredSpec("readme.txt", "read me first"))});
+  // The entry's attributes (read-only, hidden) are never applied; its time is.
+  EntrySpec readme = StoredSpec("readme.txt", "read me first");
+  readme.attributes = 0x23;
+  readme.time = 0x3C215A31u;  // 2010-01-01 11:17:34
+  const Bytes archive = Join({MainHeader({}), Entry(StoredSpec("license.txt", "licence")), Entry(readme)});
   const Bytes payload = Join({Str("program image "), Str("QUIVOX-ACE0"),
                               Str("2-" + std::to_string(archive.size()) + "~"), archive});
   std::FILE* f = std::tmpfile();
@@ -62,6 +66,11 @@ TEST(SingleFile, SupportFileLandsInTheBootRoot) {
   EXPECT_EQ(Slurp(root / "c" / "readme.txt"), "read me first");
   EXPECT_FALSE(std::filesystem::exists(root / "c" / "license.txt"));
   EXPECT_FALSE(std::filesystem::exists(root / "c" / "WORK" / "readme.txt"));
+  FILESTATUS3 info = {};
+  ASSERT_EQ(DosQueryPathInfo("C:\\readme.txt", FIL_STANDARD, &info, sizeof info), 0u);
+  EXPECT_EQ(info.attrFile & (FILE_READONLY | FILE_HIDDEN), 0u);
+  EXPECT_EQ(UshortFromFdate(info.fdateLastWrite), 0x3C21);
+  EXPECT_EQ(UshortFromFtime(info.ftimeLastWrite), 0x5A31);
 
   PayloadStream = nullptr;
   std::fclose(f);
