@@ -65,7 +65,7 @@ Outcome ExtractionTest::Run(const Bytes& archive, const RunOptions& o) {
   options = &o;
   hostOf.clear();
   std::FILE* f = std::tmpfile();
-  std::fwrite(o.prefix.data(), 1, o.prefix.size(), f);
+  if (!o.prefix.empty()) std::fwrite(o.prefix.data(), 1, o.prefix.size(), f);
   std::fwrite(archive.data(), 1, archive.size(), f);
   std::fflush(f);
   PayloadStream = f;
