@@ -34,6 +34,12 @@ struct BitInput {
     return v;
   }
   bool Overrun() const { return int64_t(index) * 32 + bit > validBits; }
+  // Moves to a position within the buffer (index below kRefillWord).
+  void SetPosition(int wordIndex, int bitPosition) {
+    index = wordIndex;
+    bit = bitPosition;
+    code = bit ? (word[index] << bit) | (word[index + 1] >> (32 - bit)) : word[index];
+  }
 
   void Start(PackedSource from);
   void StartFromMemory(const uint8_t* bytes, size_t count);

@@ -9,6 +9,7 @@
 #include "ace/decompressor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -19,32 +20,135 @@ Decompressor Decoder;
 
 namespace {
 constexpr int kMaxMatch = 259;
+constexpr int kRefillBits = kRefillWord * 32;
 
 uint8_t* AllocateZeroed(size_t bytes) { return new (std::nothrow) uint8_t[bytes](); }
+
+// A lookup yields the symbol and the bits to skip together. Only symbols that
+// are in the table can be looked up, and those have codes of at most
+// kTableBits bits; the clamp just keeps any other state harmless.
+void PackTable(const uint16_t* table, const uint8_t* lengths, uint16_t* fast) {
+  for (int i = 0; i < (1 << kTableBits); ++i) {
+    const int s = table[i];
+    fast[i] = uint16_t(s | std::min<int>(lengths[s], kTableBits) << kSymbolBits);
+  }
+}
 
 bool ReadBlockHead(Decompressor& d) {
   if (!ReadCodeTable(d.bits, kTableBits, d.mainTable, d.mainLengths, kMainSymbols - 1)) return false;
   if (!ReadCodeTable(d.bits, kTableBits, d.lengthTable, d.lengthLengths, kLengthSymbols - 1))
     return false;
   d.blockCount = uint16_t(d.bits.Read(15));
+  PackTable(d.mainTable, d.mainLengths, d.mainFast);
+  PackTable(d.lengthTable, d.lengthLengths, d.lengthFast);
   return true;
+}
+
+// The symbol loop's view of the BitInput: the bits from the current position
+// on, first bit on top, in a 64-bit register that is topped up a word at a
+// time without a branch. Words come from the same buffer and the buffer is
+// refilled at exactly the bit where BitInput::Skip would refill it, so the
+// source sees the same reads at the same moments.
+//
+// Bits of buf below the `avail` counted ones are either 0 or the stream's own
+// next bits, so topping up may OR the same bits in again.
+struct FastBits {
+  BitInput& in;
+  uint64_t buf = 0;
+  int avail = 0;  // counted bits of buf
+  int next = 0;   // the word that follows the counted bits
+
+  explicit FastBits(BitInput& input) : in(input) { Load(); }
+
+  void Load() {
+    next = in.index;
+    avail = 0;
+    buf = 0;
+    Fill();
+    buf <<= in.bit;
+    avail -= in.bit;
+  }
+  void Store() const {
+    const int pos = next * 32 - avail;
+    in.SetPosition(pos >> 5, pos & 31);
+  }
+  // Afterwards at least 32 bits are counted. When fewer are, the position
+  // lies in word next - 1 <= 1021, so both words read lie in the buffer.
+  void Fill() {
+    const uint64_t due = avail < 32 ? ~uint64_t(0) : 0;
+    uint64_t pair;
+    std::memcpy(&pair, in.word + std::min(next, kRefillWord), 8);
+    if constexpr (std::endian::native == std::endian::little) pair = std::rotl(pair, 32);
+    buf |= (pair >> avail) & due;
+    next += int(due & 1);
+    avail += int(due & 32);
+  }
+  uint32_t Peek(int n) const { return uint32_t(buf >> (64 - n)); }
+  void Consume(int n) {
+    buf <<= n;
+    avail -= n;
+    if (next * 32 - avail >= kRefillBits) [[unlikely]] {
+      const int pos = next * 32 - avail;
+      in.index = pos >> 5;
+      in.bit = pos & 31;
+      in.Refill();
+      next -= kRefillWord;
+    }
+  }
+  uint32_t Read(int n) {
+    const uint32_t v = n ? Peek(n) : 0;
+    Consume(n);
+    return v;
+  }
+};
+
+// Copies a match front to back exactly as a byte loop would, in C-byte
+// pieces; the source lies at least C bytes away in either direction, so no
+// piece reads what it writes. The last piece may overlap the one before and
+// rewrites the same values; nothing past the match is touched, since those
+// bytes are still dictionary.
+template <int C>
+void CopyPieces(uint8_t* to, const uint8_t* from, int length) {
+  for (int i = 0; i + C < length; i += C) std::memcpy(to + i, from + i, C);
+  std::memcpy(to + length - C, from + length - C, C);
+}
+
+void CopyMatch(uint8_t* to, const uint8_t* from, int length, uint32_t gap, uint32_t size) {
+  if (gap >= 16 && gap <= size - 16 && length >= 16) {
+    CopyPieces<16>(to, from, length);
+  } else if (gap >= 8 && gap <= size - 8 && length >= 8) {
+    CopyPieces<8>(to, from, length);
+  } else if (gap >= 4 && gap <= size - 4 && length >= 4) {
+    CopyPieces<4>(to, from, length);
+  } else if (gap == 1) {
+    std::memset(to, from[0], size_t(length));
+  } else {
+    for (int i = 0; i < length; ++i) to[i] = from[i];
+  }
 }
 
 // Decodes until at least target bytes have gone into the window. Returns the
 // count, or target when a block head cannot be read.
 int64_t DecodeSymbols(Decompressor& d, int64_t target) {
-  BitInput& in = d.bits;
+  FastBits in(d.bits);
   uint8_t* const window = d.window;
   const uint32_t mask = d.mask, size = mask + 1;
   uint32_t wp = d.writePos;
   int64_t produced = 0;
   while (produced < target) {
-    if (d.blockCount == 0 && !ReadBlockHead(d)) {
-      produced = target;
-      break;
+    if (d.blockCount == 0) {
+      in.Store();
+      const bool ok = ReadBlockHead(d);
+      in.Load();
+      if (!ok) {
+        produced = target;
+        break;
+      }
     }
-    const int s = d.mainTable[in.Peek(kTableBits)];
-    in.Skip(d.mainLengths[s]);
+    in.Fill();
+    const uint32_t entry = d.mainFast[in.Peek(kTableBits)];
+    const int s = int(entry & ((1u << kSymbolBits) - 1));
+    in.Consume(int(entry >> kSymbolBits));
     --d.blockCount;
     if (s < 256) {
       window[wp] = uint8_t(s);
@@ -61,31 +165,22 @@ int64_t DecodeSymbols(Decompressor& d, int64_t target) {
       d.distances[d.ring] = dist;
       length = k < 2 ? 2 : 3;
     } else {
+      // At most 11 bits of the 32 are gone: the extra bits (up to 21) are there.
       const int b = s - 260;
       dist = b <= 1 ? uint32_t(b) : (1u << (b - 1)) + in.Read(b - 1);
       d.ring = (d.ring + 1) & 3;
       d.distances[d.ring] = dist;
       length = dist <= 255 ? 2 : dist <= 8191 ? 3 : 4;
     }
-    const int l = d.lengthTable[in.Peek(kTableBits)];
-    in.Skip(d.lengthLengths[l]);
-    length += l;
+    in.Fill();
+    const uint32_t lengthEntry = d.lengthFast[in.Peek(kTableBits)];
+    in.Consume(int(lengthEntry >> kSymbolBits));
+    length += int(lengthEntry & ((1u << kSymbolBits) - 1));
 
     uint32_t src = (wp - dist - 1) & mask;
     if (src + kMaxMatch < size && wp + kMaxMatch < size) {
-      // No wrap can happen within the match: copy without masking. Byte by
-      // byte, because a match may overlap the bytes it produces.
-      uint8_t* to = window + wp;
-      const uint8_t* from = window + src;
-      int i = 0;
-      // Eight at a time when the source lies that far from the write position
-      // in the window (a distance beyond the window wraps, so only the masked
-      // gap counts, in either direction); never past the match's end, whose
-      // following bytes are still dictionary.
-      const uint32_t gap = (wp - src) & mask;
-      if (gap >= 8 && gap <= size - 8)
-        for (; i + 8 <= length; i += 8) std::memcpy(to + i, from + i, 8);
-      for (; i < length; ++i) to[i] = from[i];
+      // No wrap can happen within the match: copy without masking.
+      CopyMatch(window + wp, window + src, length, (wp - src) & mask, size);
       wp += uint32_t(length);
     } else {
       for (int i = 0; i < length; ++i) {
@@ -96,6 +191,7 @@ int64_t DecodeSymbols(Decompressor& d, int64_t target) {
     }
     produced += length;
   }
+  in.Store();
   d.writePos = wp & mask;
   return produced;
 }
@@ -236,5 +332,7 @@ void ResetDecompressor() {
   std::memset(d.lengthLengths, 0, sizeof d.lengthLengths);
   std::memset(d.mainTable, 0, sizeof d.mainTable);
   std::memset(d.lengthTable, 0, sizeof d.lengthTable);
+  std::memset(d.mainFast, 0, sizeof d.mainFast);
+  std::memset(d.lengthFast, 0, sizeof d.lengthFast);
   d.bits.Reset();
 }

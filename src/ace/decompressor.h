@@ -13,6 +13,7 @@ constexpr int kWindowExponent = 20;
 // the chunk copy would overwrite its own start.
 constexpr int kMinWindowExponent = 11;
 constexpr size_t kChunkSize = 2048;
+constexpr int kSymbolBits = 9;
 
 // How the window is allocated (tests simulate short memory); nullptr = failed.
 using WindowAllocFn = uint8_t* (*)(size_t bytes);
@@ -31,6 +32,9 @@ struct Decompressor {
   uint16_t blockCount = 0;
   uint8_t mainLengths[kMainSymbols], lengthLengths[kLengthSymbols];
   uint16_t mainTable[1 << kTableBits], lengthTable[1 << kTableBits];
+  // The same tables with each symbol's code length beside it (symbol in the
+  // low kSymbolBits bits), so a lookup is one load.
+  uint16_t mainFast[1 << kTableBits], lengthFast[1 << kTableBits];
   BitInput bits;
 };
 extern Decompressor Decoder;
