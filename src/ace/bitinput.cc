@@ -29,7 +29,7 @@ size_t Fill(BitInput& in, uint8_t* to, size_t n) {
 
 void BitInput::Start(PackedSource from) {
   source = from;
-  size_t got = Fill(*this, reinterpret_cast<uint8_t*>(word), sizeof word);
+  size_t got = Fill(*this, reinterpret_cast<uint8_t*>(word), kBitWords * 4);
   ToHostOrder(word, got);
   validBits = int64_t(got) * 8;
   index = 0;
@@ -39,7 +39,7 @@ void BitInput::Start(PackedSource from) {
 
 void BitInput::StartFromMemory(const uint8_t* bytes, size_t count) {
   source = nullptr;
-  count = std::min(count, sizeof word);
+  count = std::min<size_t>(count, kBitWords * 4);
   std::memcpy(word, bytes, count);
   ToHostOrder(word, count);
   validBits = int64_t(count) * 8;

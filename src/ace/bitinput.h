@@ -11,7 +11,9 @@ constexpr int kRefillWord = 1022;
 using PackedSource = size_t (*)(uint8_t* buffer, size_t n);
 
 struct BitInput {
-  uint32_t word[kBitWords];
+  // One word more than the buffer holds: the decoder's 64-bit reads may
+  // touch it but never use its bits.
+  uint32_t word[kBitWords + 1];
   int index = 0;     // word index, 0..1021 between operations
   int bit = 0;       // bit position in that word, 0..31
   uint32_t code = 0; // the next 32 bits

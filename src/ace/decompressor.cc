@@ -9,6 +9,7 @@
 #include "ace/decompressor.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -27,7 +28,7 @@ uint8_t* AllocateZeroed(size_t bytes) { return new (std::nothrow) uint8_t[bytes]
 // A lookup yields the symbol and the bits to skip together. Only symbols that
 // are in the table can be looked up, and those have codes of at most
 // kTableBits bits; the clamp just keeps any other state harmless.
-void PackTable(const uint16_t* table, const uint8_t* lengths, uint16_t* fast) {
+__attribute__((noinline)) void PackTable(const uint16_t* table, const uint8_t* lengths, uint16_t* fast) {
   for (int i = 0; i < (1 << kTableBits); ++i) {
     const int s = table[i];
     fast[i] = uint16_t(s | std::min<int>(lengths[s], kTableBits) << kSymbolBits);
@@ -44,82 +45,30 @@ bool ReadBlockHead(Decompressor& d) {
   return true;
 }
 
-// The symbol loop's view of the BitInput: the bits from the current position
-// on, first bit on top, in a 64-bit register that is topped up a word at a
-// time without a branch. Words come from the same buffer and the buffer is
-// refilled at exactly the bit where BitInput::Skip would refill it, so the
-// source sees the same reads at the same moments.
-//
-// Bits of buf below the `avail` counted ones are either 0 or the stream's own
-// next bits, so topping up may OR the same bits in again.
-struct FastBits {
-  BitInput& in;
-  uint64_t buf = 0;
-  int avail = 0;  // counted bits of buf
-  int next = 0;   // the word that follows the counted bits
-
-  explicit FastBits(BitInput& input) : in(input) { Load(); }
-
-  void Load() {
-    next = in.index;
-    avail = 0;
-    buf = 0;
-    Fill();
-    buf <<= in.bit;
-    avail -= in.bit;
-  }
-  void Store() const {
-    const int pos = next * 32 - avail;
-    in.SetPosition(pos >> 5, pos & 31);
-  }
-  // Afterwards at least 32 bits are counted. When fewer are, the position
-  // lies in word next - 1 <= 1021, so both words read lie in the buffer.
-  void Fill() {
-    const uint64_t due = avail < 32 ? ~uint64_t(0) : 0;
-    uint64_t pair;
-    std::memcpy(&pair, in.word + std::min(next, kRefillWord), 8);
-    if constexpr (std::endian::native == std::endian::little) pair = std::rotl(pair, 32);
-    buf |= (pair >> avail) & due;
-    next += int(due & 1);
-    avail += int(due & 32);
-  }
-  uint32_t Peek(int n) const { return uint32_t(buf >> (64 - n)); }
-  void Consume(int n) {
-    buf <<= n;
-    avail -= n;
-    if (next * 32 - avail >= kRefillBits) [[unlikely]] {
-      const int pos = next * 32 - avail;
-      in.index = pos >> 5;
-      in.bit = pos & 31;
-      in.Refill();
-      next -= kRefillWord;
-    }
-  }
-  uint32_t Read(int n) {
-    const uint32_t v = n ? Peek(n) : 0;
-    Consume(n);
-    return v;
-  }
-};
-
-// Copies a match front to back exactly as a byte loop would, in C-byte
-// pieces; the source lies at least C bytes away in either direction, so no
-// piece reads what it writes. The last piece may overlap the one before and
-// rewrites the same values; nothing past the match is touched, since those
-// bytes are still dictionary.
+// Copies a match front to back exactly as a byte loop would. When the source
+// lies at least 16 (or 8) bytes away in either direction, no piece reads what
+// it writes, so whole pieces can go; the last one may run past the match,
+// over bytes that are still dictionary, so those are saved and put back.
+// The caller guarantees room for that within the window.
 template <int C>
 void CopyPieces(uint8_t* to, const uint8_t* from, int length) {
-  for (int i = 0; i + C < length; i += C) std::memcpy(to + i, from + i, C);
-  std::memcpy(to + length - C, from + length - C, C);
+  uint8_t behind[C];
+  std::memcpy(behind, to + length, C);
+  int i = 0;
+  do {
+    uint8_t piece[C];
+    std::memcpy(piece, from + i, C);
+    std::memcpy(to + i, piece, C);
+    i += C;
+  } while (i < length);
+  std::memcpy(to + length, behind, C);
 }
 
 void CopyMatch(uint8_t* to, const uint8_t* from, int length, uint32_t gap, uint32_t size) {
-  if (gap >= 16 && gap <= size - 16 && length >= 16) {
+  if (gap >= 16 && gap <= size - 16) {
     CopyPieces<16>(to, from, length);
-  } else if (gap >= 8 && gap <= size - 8 && length >= 8) {
+  } else if (gap >= 8 && gap <= size - 8) {
     CopyPieces<8>(to, from, length);
-  } else if (gap >= 4 && gap <= size - 4 && length >= 4) {
-    CopyPieces<4>(to, from, length);
   } else if (gap == 1) {
     std::memset(to, from[0], size_t(length));
   } else {
@@ -127,73 +76,171 @@ void CopyMatch(uint8_t* to, const uint8_t* from, int length, uint32_t gap, uint3
   }
 }
 
+// New-distance symbols 260 + b: the distance's fixed part and its extra bits.
+struct DistanceClass {
+  uint32_t base;
+  int extra;
+};
+constexpr auto kDistanceClasses = [] {
+  std::array<DistanceClass, kMainSymbols - 260> c{};
+  for (int b = 0; b < int(c.size()); ++b)
+    c[size_t(b)] = b <= 1 ? DistanceClass{uint32_t(b), 0} : DistanceClass{1u << (b - 1), b - 1};
+  return c;
+}();
+
 // Decodes until at least target bytes have gone into the window. Returns the
 // count, or target when a block head cannot be read.
-int64_t DecodeSymbols(Decompressor& d, int64_t target) {
-  FastBits in(d.bits);
+//
+// The loop keeps everything it touches per symbol in locals, since every
+// byte stored into the window could otherwise alias the decoder's fields.
+// The bits from the current position on sit first bit on top in a 64-bit
+// register that is topped up a word at a time without a branch; the words
+// come from the BitInput's buffer. Bits of buf below the `avail` counted ones
+// are either 0 or the stream's own next bits, so a top-up may OR the same
+// bits in again.
+//
+// The buffer is refilled when the position has reached word 1022, as
+// BitInput::Skip does, but only at the next top-up (or when the loop hands
+// the position back): nothing the source or the driver could see happens in
+// between, and the bits already in the register are the same either way.
+__attribute__((noinline)) int64_t DecodeSymbols(Decompressor& d, int64_t target) {
+  BitInput& bits = d.bits;
+  uint64_t buf = 0;
+  int avail = 0;  // counted bits of buf
+  int next = 0;   // the word that follows the counted bits
+  auto refillIfDue = [&] {
+    if (next < kRefillWord) return;  // the position lies before word 1022
+    const int pos = next * 32 - avail;
+    if (pos >= kRefillBits) [[unlikely]] {
+      bits.index = pos >> 5;
+      bits.bit = pos & 31;
+      bits.Refill();
+      next -= kRefillWord;
+    }
+  };
+  // Afterwards at least 32 bits are counted. The pair read starts at word
+  // next <= 1023; its second word only counts when fewer than 32 bits were
+  // counted, and then next <= 1022.
+  auto fill = [&] {
+    refillIfDue();
+    uint64_t pair;
+    std::memcpy(&pair, bits.word + next, 8);
+    if constexpr (std::endian::native == std::endian::little) pair = std::rotl(pair, 32);
+    buf |= pair >> avail;
+    next += (avail >> 5) ^ 1;
+    avail |= 32;
+  };
+  auto load = [&] {
+    next = bits.index;
+    avail = 0;
+    buf = 0;
+    fill();
+    buf <<= bits.bit;
+    avail -= bits.bit;
+  };
+  auto store = [&] {
+    refillIfDue();
+    const int pos = next * 32 - avail;
+    bits.SetPosition(pos >> 5, pos & 31);
+  };
+  auto peek = [&](int n) { return uint32_t(buf >> (64 - n)); };
+  auto consume = [&](uint32_t n) {
+    buf <<= n;
+    avail -= int(n);
+  };
+
   uint8_t* const window = d.window;
   const uint32_t mask = d.mask, size = mask + 1;
-  uint32_t wp = d.writePos;
-  int64_t produced = 0;
-  while (produced < target) {
-    if (d.blockCount == 0) {
-      in.Store();
+  const uint16_t* const mainFast = d.mainFast;
+  const uint16_t* const lengthFast = d.lengthFast;
+  constexpr uint32_t kSymbolMask = (1u << kSymbolBits) - 1;
+  // Write position counted without wrapping; the window index is its low bits.
+  const uint32_t start = d.writePos;
+  uint32_t out = start;
+  const uint32_t goal = uint32_t(target);  // at most one chunk
+  uint32_t recent[4] = {d.distances[0], d.distances[1], d.distances[2], d.distances[3]};
+  int ring = d.ring;
+  uint16_t left = d.blockCount;
+  bool failed = false;
+  load();
+  while (out - start < goal) {
+    if (left == 0) {
+      store();
       const bool ok = ReadBlockHead(d);
-      in.Load();
+      left = d.blockCount;
+      load();
       if (!ok) {
-        produced = target;
+        failed = true;
         break;
       }
     }
-    in.Fill();
-    const uint32_t entry = d.mainFast[in.Peek(kTableBits)];
-    const int s = int(entry & ((1u << kSymbolBits) - 1));
-    in.Consume(int(entry >> kSymbolBits));
-    --d.blockCount;
+    fill();
+    uint32_t entry = mainFast[peek(kTableBits)];
+    consume(entry >> kSymbolBits);
+    --left;
+    uint32_t s = entry & kSymbolMask;
     if (s < 256) {
-      window[wp] = uint8_t(s);
-      wp = (wp + 1) & mask;
-      ++produced;
-      continue;
+      window[out++ & mask] = uint8_t(s);
+      // Literals come in runs; at least 21 bits are still counted, enough
+      // for one more symbol without a top-up.
+      if (left == 0 || out - start >= goal) continue;
+      entry = mainFast[peek(kTableBits)];
+      s = entry & kSymbolMask;
+      if (s < 256) {
+        consume(entry >> kSymbolBits);
+        --left;
+        window[out++ & mask] = uint8_t(s);
+        continue;
+      }
+      fill();
+      entry = mainFast[peek(kTableBits)];
+      s = entry & kSymbolMask;
+      consume(entry >> kSymbolBits);
+      --left;
     }
     uint32_t dist;
     int length;
     if (s < 260) {
-      const int k = s - 256;
-      dist = d.distances[(d.ring - k) & 3];
-      for (int c = k; c >= 1; --c) d.distances[(d.ring - c) & 3] = d.distances[(d.ring - c + 1) & 3];
-      d.distances[d.ring] = dist;
+      const int k = int(s) - 256;
+      dist = recent[(ring - k) & 3];
+      for (int c = k; c >= 1; --c) recent[(ring - c) & 3] = recent[(ring - c + 1) & 3];
+      recent[ring] = dist;
       length = k < 2 ? 2 : 3;
     } else {
-      // At most 11 bits of the 32 are gone: the extra bits (up to 21) are there.
-      const int b = s - 260;
-      dist = b <= 1 ? uint32_t(b) : (1u << (b - 1)) + in.Read(b - 1);
-      d.ring = (d.ring + 1) & 3;
-      d.distances[d.ring] = dist;
-      length = dist <= 255 ? 2 : dist <= 8191 ? 3 : 4;
+      // At most 11 of the 32 bits are gone: the extra bits (up to 21) are there.
+      const DistanceClass c = kDistanceClasses[s - 260];
+      dist = c.base + uint32_t((buf >> 1) >> (63 - c.extra));
+      consume(uint32_t(c.extra));
+      ring = (ring + 1) & 3;
+      recent[ring] = dist;
+      length = 2 + int(dist > 255) + int(dist > 8191);
     }
-    in.Fill();
-    const uint32_t lengthEntry = d.lengthFast[in.Peek(kTableBits)];
-    in.Consume(int(lengthEntry >> kSymbolBits));
-    length += int(lengthEntry & ((1u << kSymbolBits) - 1));
+    fill();
+    const uint32_t lengthEntry = lengthFast[peek(kTableBits)];
+    consume(lengthEntry >> kSymbolBits);
+    length += int(lengthEntry & kSymbolMask);
 
+    const uint32_t wp = out & mask;
     uint32_t src = (wp - dist - 1) & mask;
-    if (src + kMaxMatch < size && wp + kMaxMatch < size) {
-      // No wrap can happen within the match: copy without masking.
+    if (src + kMaxMatch + 16 < size && wp + kMaxMatch + 16 < size) {
+      // No wrap can happen within the match, nor within the pieces that run
+      // past it: copy without masking.
       CopyMatch(window + wp, window + src, length, (wp - src) & mask, size);
-      wp += uint32_t(length);
     } else {
-      for (int i = 0; i < length; ++i) {
-        window[wp] = window[src];
-        wp = (wp + 1) & mask;
+      for (int i = 0, to = int(wp); i < length; ++i) {
+        window[to] = window[src];
+        to = (to + 1) & int(mask);
         src = (src + 1) & mask;
       }
     }
-    produced += length;
+    out += uint32_t(length);
   }
-  in.Store();
-  d.writePos = wp & mask;
-  return produced;
+  store();
+  d.blockCount = left;
+  std::copy(recent, recent + 4, d.distances);
+  d.ring = ring;
+  d.writePos = out & mask;
+  return failed ? target : int64_t(out - start);
 }
 
 size_t DecodeStored(Decompressor& d, uint8_t* buffer, size_t capacity) {

@@ -65,4 +65,59 @@ TEST_F(FastMatchCopy, EveryShortDistanceAndLengthCopiesLikeTheByteLoop) {
   ASSERT_EQ(x.files.count("f"), 1u);
   EXPECT_TRUE(x.files["f"] == out);
 }
+
+// Distances beyond the window wrap, so a source can lie just ahead of the
+// write position: the copy then reads old window bytes it must not disturb,
+// near the window's end too.
+TEST_F(FastMatchCopy, SourcesAheadOfTheWritePositionReadTheOldWindow) {
+  constexpr uint32_t kSize = 1u << 20, kMask = kSize - 1;
+  std::vector<uint8_t> ring(kSize);  // the window starts zeroed
+  uint32_t wp = 0;
+  Bytes out;
+  StreamWriter w;
+  auto put = [&](uint8_t c) {
+    ring[wp] = c;
+    wp = (wp + 1) & kMask;
+    out.push_back(c);
+  };
+  for (uint8_t c : Noise(kSize + 5000, 9)) {
+    w.Literal(c);
+    put(c);
+  }
+  auto match = [&](uint32_t ahead, int length) {
+    const uint32_t d = 2 * kSize - ahead - 1;  // gap of kSize - ahead
+    w.NewDistance(d, length);
+    uint32_t src = (wp - d - 1) & kMask;
+    for (int i = 0; i < length; ++i, src = (src + 1) & kMask) put(ring[src]);
+  };
+  // Each followed by a match that reads the bytes just ahead, which a copy
+  // running past its end would have spoiled.
+  for (uint32_t ahead : {1u, 2u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 40u, 258u, 259u, 300u}) {
+    for (int length : {4, 9, 17, 100, 259}) {
+      match(ahead, length);
+      match(2, 14);
+    }
+  }
+  // Run up to the window's end and across it with the same kinds of match.
+  while (wp < kSize - 600) {
+    w.Literal(uint8_t(wp));
+    put(uint8_t(wp));
+  }
+  for (int i = 0; i < 8; ++i) {
+    match(16 + 7 * uint32_t(i), 259);
+    w.NewDistance(uint32_t(20 + i), 100);
+    uint32_t src = (wp - 21 - uint32_t(i)) & kMask;
+    for (int k = 0; k < 100; ++k, src = (src + 1) & kMask) put(ring[src]);
+  }
+  FileSpec f;
+  f.name = "f";
+  f.packed = w.Finish(65536);
+  f.unpacked = uint32_t(out.size());
+  f.crc = AceCrc(out);
+  Load(Concat({MainHeader({}), FileEntry(f)}));
+  Extraction x = Extract();
+  EXPECT_TRUE(x.messages.empty()) << x.messages[0];
+  ASSERT_EQ(x.files.count("f"), 1u);
+  EXPECT_TRUE(x.files["f"] == out);
+}
 }  // namespace
