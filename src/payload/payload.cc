@@ -8,8 +8,10 @@
 // exactly at the end of the file is therefore never found.)
 //
 // Payloads reach hundreds of megabytes and the search runs from offset 0 on
-// every lookup, so the scan reads blocks small enough to stay in the CPU's
-// cache and filters them sixteen positions at a time on the marker's first
+// every lookup. A regular file is mapped and searched in place, so the scan
+// costs about what one read of the file costs; a stream that cannot be mapped
+// is read in blocks small enough to stay in the CPU's cache. Either way the
+// bytes are filtered 32 or sixteen positions at a time on the marker's first
 // and last bytes; only positions that pass both are compared in full. Data
 // that keeps passing the filter (long runs of the marker's own bytes) hands
 // the rest of the block to memmem, whose work stays linear. The last `length`
@@ -18,6 +20,8 @@
 // edges.
 #include "payload/payload.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -124,9 +128,41 @@ const char* Search(const char* hay, size_t hayLength, const char* needle, size_t
 }
 }  // namespace
 
+namespace {
+// The first hit in bytes [0, size) that has at least one byte behind it.
+int32_t SearchWhole(const char* bytes, size_t size, const char* marker, size_t length) {
+  if (size < 1 || size - 1 < length) return -1;
+  const size_t searchable = size - 1;
+  const void* hit = length == 0   ? bytes
+                    : length == 1 ? std::memchr(bytes, marker[0], searchable)
+                                  : Search(bytes, searchable, marker, length);
+  if (hit == nullptr) return -1;
+  const int64_t offset = static_cast<const char*>(hit) - bytes;
+  return offset > kLargestOffset ? -1 : static_cast<int32_t>(offset);
+}
+
+// A regular file is searched where it lies in the page cache, without
+// copying it; -2 when it cannot be mapped and has to be read instead.
+int32_t SearchMapped(int fd, const char* marker, size_t length) {
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      static_cast<uint64_t>(st.st_size) > SIZE_MAX)
+    return -2;
+  const size_t size = static_cast<size_t>(st.st_size);
+  void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (map == MAP_FAILED) return -2;
+  madvise(map, size, MADV_SEQUENTIAL);
+  const int32_t found = SearchWhole(static_cast<const char*>(map), size, marker, length);
+  munmap(map, size);
+  return found;
+}
+}  // namespace
+
 int32_t FindMarkerInStream(std::FILE* stream, const char* marker, size_t length) {
   if (stream == nullptr || length > kMaxMarkerLength) return -1;
   if (std::fseek(stream, 0, SEEK_SET) != 0) return -1;
+  const int32_t mapped = SearchMapped(fileno(stream), marker, length);
+  if (mapped != -2) return mapped;
   // Straight from the descriptor where there is one: stdio would add a copy
   // through its own small buffer for some file systems.
   const int fd = fileno(stream);
