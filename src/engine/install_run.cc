@@ -22,7 +22,7 @@
 #include "shared/state.h"
 #include "startup/fixed_paths.h"
 
-int ActivateDriver = 0;
+int ActivateDriver = 1;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The installation run, on a thread of its own.
 #pragma once
 
-// The driver options page's choice: 1 runs the product's setup.cmd after a
-// completed run.
+// The driver options page's choice (1 until the user says otherwise): 1 runs
+// the product's setup.cmd after a completed run.
 extern int ActivateDriver;
 
 // Thread body: opens the log section, creates the BaseDirectory, extracts the

@@ -109,6 +109,11 @@ void Worker(void* raw) {
 constexpr ULONG UM_PING = WM_USER + 9;
 MRESULT PageProc(HWND w, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == UM_PING) return 99;
+  // The page without its own run: the worker below plays the run.
+  if (msg == WM_INITDLG) {
+    CurrentPageWindow = w;
+    return FALSE;
+  }
   return WizardDialogProc(w, msg, mp1, mp2);
 }
 

@@ -1,82 +1,74 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "../window/test_presenter.h"
-#include "os2/pm/headless.h"
+#include "os2/files.h"
+#include "os2/pm/model.h"
 #include "payload/install_script.h"
+#include "shared/state.h"
 #include "wizard/resources/resource_ids.h"
 #include "wizard/wizard.h"
+#include "wizard_fixture.h"
 
 namespace {
-class WalkTest : public WindowTest {
- protected:
-  // Runs the wizard the way the start-up does and returns what was printed.
-  std::string Walk(const char* script, ULONG* last) {
-    ResetInstallScript();
-    InstallScript.WindowTitle = "ZOVA Setup";
-    InstallScript.FieldCount = 14;
-    InstallScript.PictureWidth = 100;
-    InstallScript.PictureHeight = 275;
-    OperatorScript s;
-    std::string error;
-    EXPECT_TRUE(ParseOperatorScript(script, &s, &error)) << error;
-    std::FILE* out = std::tmpfile();
-    HeadlessPresenter p(s, out);
-    p.onUnanswered = [](const std::string& line) { ADD_FAILURE() << line; };
-    SetPresenter(&p);
-    ULONG result;
-    do {
-      result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0,
-                         kFirstPageDialog + WizardPage, nullptr);
-    } while (result != 1 && result != DID_ERROR);
-    SetPresenter(nullptr);
-    *last = result;
-    std::rewind(out);
-    std::string text;
-    for (int c; (c = std::fgetc(out)) != EOF;) text.push_back(static_cast<char>(c));
-    std::fclose(out);
-    return text;
-  }
-};
+// The update server: offers a newer version; the new installer itself
+// cannot be fetched.
+int FakeFtpGet(const char*, const char*, const char*, const char*, const char* local,
+               const char* remote, const char*, int) {
+  if (std::strcmp(remote, "/update/doroz2.ini") != 0) return 1;
+  std::FILE* f = Os2Fopen(local, "wb");
+  if (!f) return 1;
+  std::fputs("version=7.2.0\r\ndate=2024-06-01\r\nlocation1=ftp://h.example/zova.exe\r\n", f);
+  std::fclose(f);
+  return 0;
+}
+
+using WalkTest = WizardTest;
 
 TEST_F(WalkTest, OperatorWalksEveryPageToFinish) {
-  ULONG result;
-  std::string printed = Walk(
-      "dialog 330: click 371\ndialog 331: click 371\ndialog 332: click 371\n"
-      "dialog 334: click 371\ndialog 335: click 371\ndialog 336: click 371\n"
-      "dialog 337: click 371\ndialog 338: click 371\ndialog 339: click 371\n"
-      "dialog 340: click 371\ndialog 341: click 371\n",
-      &result);
-  EXPECT_EQ(result, 1u);
+  FtpAvailable = 1;
+  FtpGetEntry = FakeFtpGet;
+  WizardRun run = RunWizard(
+      "dialog 330: click 371\ndialog 331: check 361; click 371\ndialog 332: click 371\n"
+      "dialog 332: wait\ndialog 334: click 371\ndialog 335: click 371\n"
+      "dialog 336: click 363; click 371\ndialog 337: click 371\ndialog 338: click 371\n"
+      "dialog 339: click 371\ndialog 340: wait\ndialog 341: click 371\nmessage *: ok\n");
+  EXPECT_EQ(run.result, 1u);
   size_t at = 0;
   for (const char* line :
-       {"dialog 330 \"ZOVA Setup\": Welcome to %PRODUCT% %WEB_VER%",
-        "dialog 331 \"ZOVA Setup\": Software Licence Agreement",
-        "dialog 332 \"ZOVA Setup\": Check for Internet Updates?", "dialog 334 ", "dialog 335 ",
+       {"dialog 330 \"Installing Kelvaro ZOVA Graphics\": Welcome to Kelvaro ZOVA Graphics",
+        "dialog 331 \"Installing Kelvaro ZOVA Graphics\": Software Licence Agreement",
+        "dialog 332 \"Installing Kelvaro ZOVA Graphics\": Check for Internet Updates?",
+        "dialog 332 \"Installing Kelvaro ZOVA Graphics\": Getting Information from Kelvaro",
+        "dialog 334 \"Installing Kelvaro ZOVA Graphics\": Newer version available", "dialog 335 ",
         "dialog 336 ", "dialog 337 ", "dialog 338 ", "dialog 339 ", "dialog 340 ",
-        "dialog 341 \"ZOVA Setup\": Kelvaro ZOVA Graphics Installation Completed"}) {
-    size_t found = printed.find(line, at);
-    ASSERT_NE(found, std::string::npos) << line << "\n" << printed;
+        "dialog 341 \"Installing Kelvaro ZOVA Graphics\": Kelvaro ZOVA Graphics Installation Completed"}) {
+    size_t found = run.transcript.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << run.transcript;
     at = found;
   }
 }
 
 TEST_F(WalkTest, ExitOrCloseEndsTheWizard) {
-  for (const char* script : {"dialog 330: click 371\ndialog 331: click 258\n",
-                             "dialog 330: click 371\ndialog 331: close\n"}) {
+  for (const char* script : {"dialog 330: click 371\ndialog 331: click 258\nmessage *: ok\n",
+                             "dialog 330: click 371\ndialog 331: close\nmessage *: ok\n"}) {
     WizardPage = 0;
-    ULONG result;
-    std::string printed = Walk(script, &result);
-    EXPECT_EQ(result, 1u);
+    WizardRun run = RunWizard(script);
+    EXPECT_EQ(run.result, 1u);
     EXPECT_EQ(WizardPage, 1);
-    EXPECT_EQ(printed.find("dialog 332"), std::string::npos);
+    EXPECT_EQ(run.transcript.find("dialog 332"), std::string::npos);
+    EXPECT_FALSE(Exists("C:\\OS2\\INSTALL\\QXINST.LOG")) << "no log before the run";
   }
-  // The page is set up: laid out, titled, with the window icon.
+  // The page is set up: laid out, titled, with the window icon (a supported
+  // adapter: no message to answer).
+  UsePci("00:02.0 1002:4754 03.00 0003\n");
   WizardPage = 0;
   HWND page = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0, 330, nullptr);
-  EXPECT_EQ(Info(page).icon, kWindowIcon);
-  EXPECT_EQ(Info(page).text, "ZOVA Setup");
-  EXPECT_EQ(Info(page).cx, 295 + 100 + 40);
+  WindowInfo info;
+  QueryWindowInfo(page, &info);
+  EXPECT_EQ(info.icon, kWindowIcon);
+  EXPECT_EQ(info.text, "Installing Kelvaro ZOVA Graphics");
+  EXPECT_EQ(info.cx, 295 + 100 + 40);
   EXPECT_EQ(CurrentPageWindow, page);
 }
 }  // namespace
