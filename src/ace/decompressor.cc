@@ -28,7 +28,7 @@ uint8_t* AllocateZeroed(size_t bytes) { return new (std::nothrow) uint8_t[bytes]
 // A lookup yields the symbol and the bits to skip together. Only symbols that
 // are in the table can be looked up, and those have codes of at most
 // kTableBits bits; the clamp just keeps any other state harmless.
-__attribute__((noinline)) void PackTable(const uint16_t* table, const uint8_t* lengths, uint16_t* fast) {
+void PackTable(const uint16_t* table, const uint8_t* lengths, uint16_t* fast) {
   for (int i = 0; i < (1 << kTableBits); ++i) {
     const int s = table[i];
     fast[i] = uint16_t(s | std::min<int>(lengths[s], kTableBits) << kSymbolBits);
@@ -103,7 +103,7 @@ constexpr auto kDistanceClasses = [] {
 // BitInput::Skip does, but only at the next top-up (or when the loop hands
 // the position back): nothing the source or the driver could see happens in
 // between, and the bits already in the register are the same either way.
-__attribute__((noinline)) int64_t DecodeSymbols(Decompressor& d, int64_t target) {
+int64_t DecodeSymbols(Decompressor& d, int64_t target) {
   BitInput& bits = d.bits;
   uint64_t buf = 0;
   int avail = 0;  // counted bits of buf
