@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main job: build the installer stub and the packager, pack the sample
 # product "Kelvaro ZOVA Graphics", make a sample OS/2 machine and install the
-# product on it headless, then show what the installation left behind.
+# product on it headless (licence accepted, express installation, progress,
+# completion; sample/zova/demo-operator.txt plays the user), then show what
+# the installation left behind: files, log, CONFIG.SYS changes, desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -44,4 +46,7 @@ fi
 echo
 echo "== CONFIG.SYS changes"
 diff "$demo/CONFIG.SYS.before" "$demo/machine/c/CONFIG.SYS" || true
+echo
+echo "== desktop objects"
+"$build/quivox-pack" desktop "$demo/machine/machine.ini"
 exit "$status"
