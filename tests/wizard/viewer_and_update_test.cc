@@ -39,6 +39,7 @@ HWND ChildOfClass(HWND parent, const char* cls) {
 TEST_F(ViewerTest, NotesShownReadOnlyAndTheButtonsComeBack) {
   std::atomic<int> shown{0};
   std::atomic<bool> pageChecked{false};
+  int firstViewer = 0;  // main thread only
   std::mutex lock;
   std::string seen[2];
   presenter_.idle = [&](HWND active) {
@@ -49,6 +50,7 @@ TEST_F(ViewerTest, NotesShownReadOnlyAndTheButtonsComeBack) {
       if (shown == 2) return WinDismissDlg(active, 1) != 0;
       if (shown == 1 && !pageChecked) {
         pageChecked = true;
+        firstViewer = ViewerThreadId;
         EXPECT_TRUE(WinIsWindowEnabled(view));
         EXPECT_TRUE(WinIsWindowEnabled(next));
       }
@@ -80,7 +82,8 @@ TEST_F(ViewerTest, NotesShownReadOnlyAndTheButtonsComeBack) {
   };
   WizardPage = 0;
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0, 330, nullptr), 1u);
-  if (ViewerThreadId > 0) WaitThread(ViewerThreadId);
+  for (int thread : {firstViewer, ViewerThreadId})
+    if (thread > 0) WaitThread(thread);
   EXPECT_EQ(shown, 2);
   EXPECT_TRUE(pageChecked);
   std::lock_guard<std::mutex> hold(lock);
