@@ -22,6 +22,8 @@ echo "== packing the sample product"
 echo
 echo "== making a sample OS/2 machine (Warp 4 FixPak 5, boot drive C:, 200 MB free)"
 "$build/quivox-pack" machine "$demo/machine" --os2 4 --fixpak 5 --free-mb 200 --ftp no
+# The command processor that runs the product's setup.cmd.
+printf '[programs]\ncommand-processor = %s\n' "$PWD/sample/cmd/cmd.sh" >>"$demo/machine/machine.ini"
 cp "$demo/machine/c/CONFIG.SYS" "$demo/CONFIG.SYS.before"
 
 echo
@@ -47,6 +49,11 @@ echo
 echo "== CONFIG.SYS changes"
 diff "$demo/CONFIG.SYS.before" "$demo/machine/c/CONFIG.SYS" || true
 echo
+if [ -f "$demo/machine/cmd.log" ]; then
+  echo "== the post-install script (command processor transcript)"
+  cat "$demo/machine/cmd.log"
+  echo
+fi
 echo "== desktop objects"
 "$build/quivox-pack" desktop "$demo/machine/machine.ini"
 exit "$status"
