@@ -46,15 +46,37 @@ void DecodeHeaderComment(Diagnostic kind) {
   Diagnose(kind, text);
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t n = write(fd, bytes, count);
+// Written output is gathered and handed to the system 32 chunks at a time,
+// one call where there were 32. A write that fails is traced back to the
+// first chunk it could not take whole, and the entry ends as it would have
+// had that chunk's own write failed: the same message, and the CRC as it
+// stood after that chunk. (Only when another failure, a read error or a user
+// break, falls within the same gathered piece are the messages ordered
+// differently.)
+constexpr size_t kGatheredChunks = 32;
+uint8_t gathered[kGatheredChunks * kChunkSize];
+struct ChunkMark {
+  size_t end;    // gathered bytes up to the end of the chunk
+  uint32_t crc;  // the running CRC after it
+};
+ChunkMark marks[kGatheredChunks];
+
+// Writes the gathered chunks; false with the CRC after the first chunk not
+// written whole.
+bool WriteGathered(int fd, size_t chunks, uint32_t* crcAtFailure) {
+  const size_t size = marks[chunks - 1].end;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, gathered + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= size_t(n);
+    if (n <= 0) break;
+    done += size_t(n);
   }
-  return true;
+  if (done == size) return true;
+  size_t k = 0;
+  while (marks[k].end <= done) ++k;
+  *crcAtFailure = marks[k].crc;
+  return false;
 }
 
 // fd < 0 decodes without writing: the window stays in step, the CRC is checked.
@@ -64,16 +86,29 @@ void WriteEntry(int fd, const char* path) {
     ReportFailure("\nFile compressed with unknown method. Decompression not possible.\n");
     ExtractError = 10;
   }
-  while (!ExtractionStopped()) {
-    size_t n = DecodeChunk(chunk, sizeof chunk);
-    if (n == 0) break;
-    if (fd >= 0 && !WriteAll(fd, chunk, n)) {
+  size_t chunks = 0, size = 0;
+  bool writeFailed = false;
+  uint32_t crcAtFailure = 0;
+  auto flush = [&] {
+    if (chunks > 0 && !WriteGathered(fd, chunks, &crcAtFailure)) {
       ReportFailure("\nWrite error\n");
       ExtractError = 7;
+      writeFailed = true;
     }
+    chunks = size = 0;
+  };
+  while (!ExtractionStopped()) {
+    size_t n = DecodeChunk(fd >= 0 ? gathered + size : chunk, kChunkSize);
+    if (n == 0) break;
+    if (fd < 0) continue;
+    size += n;
+    marks[chunks++] = {size, Decoder.crc};
+    if (chunks == kGatheredChunks) flush();
   }
+  if (fd >= 0) flush();
   ExtractionStopped();
-  if (Decoder.crc != f.crc && ExtractError != 255) ReportFailure("CRC check error!");
+  const uint32_t crc = writeFailed ? crcAtFailure : Decoder.crc;
+  if (crc != f.crc && ExtractError != 255) ReportFailure("CRC check error!");
   if (fd < 0) return;
   close(fd);
   if (StampCallback) StampCallback(path, f.time);
