@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/os2_files.h"
+
 struct RunResult {
   int exitCode = -1;
   std::string output;  // standard output and error together
@@ -25,10 +27,7 @@ inline RunResult RunCommand(const std::string& command) {
   return r;
 }
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::string ReadAll(const std::string& path) { return testfiles::ReadHost(path); }
 
 // A fresh folder per test, removed afterwards.
 struct TempFolder {

@@ -19,6 +19,7 @@
 #include "payload/variables.h"
 #include "shared/state.h"
 #include "startup/fixed_paths.h"
+#include "support/control_text.h"
 #include "wizard/prompts.h"
 
 StandInPage* EngineTest::page_ = nullptr;
@@ -28,12 +29,6 @@ namespace {
 constexpr ULONG kQuestionText = 270;
 constexpr ULONG kQuestionButtons[] = {265, 268, 266, 267};  // Yes, All, No, Cancel
 
-std::string TextOf(HWND box, ULONG id) {
-  char text[4096] = {};
-  WinQueryDlgItemText(box, id, sizeof text, text);
-  return text;
-}
-
 MRESULT PageProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   StandInPage* page = EngineTest::page_;
   if (page && (message == UM_PROGRESS || message == UM_INSTALLDONE)) {
@@ -41,7 +36,7 @@ MRESULT PageProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
       std::lock_guard<std::mutex> hold(page->mutex);
       page->messages.push_back(message);
       if (message == UM_PROGRESS) page->filesDoneSeen.push_back(FilesDone);
-      page->hint = TextOf(window, 358);
+      page->hint = ControlText(window, 358);
     }
     if (page->onMessage) page->onMessage(message);
     return 0;
@@ -55,7 +50,7 @@ bool AnsweringPresenter::Idle(HWND active) {
   ULONG button = MBID_OK;
   std::lock_guard<std::mutex> hold(mutex_);
   if (WinWindowFromID(active, kQuestionButtons[0])) {
-    std::string text = TextOf(active, kQuestionText);
+    std::string text = ControlText(active, kQuestionText);
     texts_.push_back(text);
     questions_.push_back(text);
     int answer = kAnswerYes;
@@ -65,7 +60,7 @@ bool AnsweringPresenter::Idle(HWND active) {
     }
     button = kQuestionButtons[answer];
   } else if (WinWindowFromID(active, kMessageBoxTextId)) {
-    texts_.push_back(TextOf(active, kMessageBoxTextId));
+    texts_.push_back(ControlText(active, kMessageBoxTextId));
     if (WinWindowFromID(active, MBID_YES)) button = yes_ ? MBID_YES : MBID_NO;
   } else {
     return false;
@@ -130,31 +125,6 @@ void EngineTest::TearDown() {
   page_ = nullptr;
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
-}
-
-std::string EngineTest::Host(const std::string& os2Path) {
-  std::string host;
-  EXPECT_TRUE(HostPathOf(os2Path, host)) << os2Path;
-  return host;
-}
-
-void EngineTest::Write(const std::string& os2Path, const std::string& bytes) {
-  std::string host = Host(os2Path);
-  std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-  std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string EngineTest::Read(const std::string& os2Path) {
-  std::ifstream in(Host(os2Path), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool EngineTest::Exists(const std::string& os2Path) {
-  std::string host;
-  struct stat st;
-  return HostPathOf(os2Path, host) && stat(host.c_str(), &st) == 0;
 }
 
 void EngineTest::SetDosTime(const std::string& os2Path, uint32_t dosTime) {

@@ -13,6 +13,7 @@
 
 #include "os2/pm/presenter.h"
 #include "os2/types.h"
+#include "support/os2_files.h"
 
 // Answers boxes on whichever thread shows them. Question boxes (Yes/No/All/
 // Cancel) take their answers from `questionAnswers` (Yes when empty); Yes/No
@@ -50,10 +51,12 @@ class EngineTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  std::string Host(const std::string& os2Path);  // host path (existing or not)
-  void Write(const std::string& os2Path, const std::string& bytes);
-  std::string Read(const std::string& os2Path);
-  bool Exists(const std::string& os2Path);
+  std::string Host(const std::string& os2Path) { return testfiles::Host(os2Path); }
+  void Write(const std::string& os2Path, const std::string& bytes) {
+    testfiles::Write(os2Path, bytes);
+  }
+  std::string Read(const std::string& os2Path) { return testfiles::Read(os2Path); }
+  bool Exists(const std::string& os2Path) { return testfiles::Exists(os2Path); }
   // Sets the last-write (and creation) time of an existing file from a DOS time.
   void SetDosTime(const std::string& os2Path, uint32_t dosTime);
   uint32_t DosTimeOf(const std::string& os2Path);

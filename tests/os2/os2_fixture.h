@@ -12,6 +12,7 @@
 
 #include "os2/attr_store.h"
 #include "os2/machine.h"
+#include "support/os2_files.h"
 
 namespace os2test {
 
@@ -23,14 +24,9 @@ inline std::string MakeTempDir() {
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
+  testfiles::WriteHost(path, bytes);
 }
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+inline std::string ReadFile(const std::string& path) { return testfiles::ReadHost(path); }
 
 inline bool Exists(const std::string& path) {
   struct stat st;

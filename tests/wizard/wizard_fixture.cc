@@ -51,12 +51,6 @@ std::vector<uint8_t> Archive(const std::vector<std::pair<std::string, std::strin
 
 }  // namespace
 
-std::string ControlText(HWND window, ULONG id) {
-  char text[4096] = {};
-  WinQueryDlgItemText(window, id, sizeof text, text);
-  return text;
-}
-
 void WizardTest::SetUp() {
   char pattern[] = "/tmp/quivox-wizard-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -169,29 +163,4 @@ WizardRun WizardTest::RunWizard(const std::string& operatorScript) {
   for (int c; (c = std::fgetc(out)) != EOF;) run.transcript.push_back(static_cast<char>(c));
   std::fclose(out);
   return run;
-}
-
-std::string WizardTest::Host(const std::string& os2Path) {
-  std::string host;
-  EXPECT_TRUE(HostPathOf(os2Path, host)) << os2Path;
-  return host;
-}
-
-void WizardTest::Write(const std::string& os2Path, const std::string& bytes) {
-  std::string host = Host(os2Path);
-  std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-  std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string WizardTest::Read(const std::string& os2Path) {
-  std::ifstream in(Host(os2Path), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool WizardTest::Exists(const std::string& os2Path) {
-  std::string host;
-  struct stat st;
-  return HostPathOf(os2Path, host) && stat(host.c_str(), &st) == 0;
 }

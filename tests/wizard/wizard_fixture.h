@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "os2/window.h"
+#include "support/control_text.h"
+#include "support/os2_files.h"
 
 struct WizardRun {
   ULONG result = 0;        // of the last page
@@ -39,14 +41,13 @@ class WizardTest : public ::testing::Test {
   // for the workers the pages started.
   WizardRun RunWizard(const std::string& operatorScript);
 
-  std::string Host(const std::string& os2Path);
-  void Write(const std::string& os2Path, const std::string& bytes);
-  std::string Read(const std::string& os2Path);
-  bool Exists(const std::string& os2Path);
+  std::string Host(const std::string& os2Path) { return testfiles::Host(os2Path); }
+  void Write(const std::string& os2Path, const std::string& bytes) {
+    testfiles::Write(os2Path, bytes);
+  }
+  std::string Read(const std::string& os2Path) { return testfiles::Read(os2Path); }
+  bool Exists(const std::string& os2Path) { return testfiles::Exists(os2Path); }
   std::string LogText() { return Read("C:\\OS2\\INSTALL\\QXINST.LOG"); }
 
   std::filesystem::path root_;
 };
-
-// The text of a control of a window.
-std::string ControlText(HWND window, ULONG id);
