@@ -1,96 +1,16 @@
 // ftpget against a real FTP server on loopback.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 #include "os2/files.h"
 #include "os2/ftp.h"
 #include "os2/modules.h"
 #include "os2/pathinfo.h"
 #include "os2_fixture.h"
-
-extern char** environ;
+#include "support/ftp_server.h"
 
 namespace {
 
 using os2test::Exists;
 using os2test::ReadFile;
 using os2test::WriteFile;
-
-int UnusedPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
-bool Accepts(int port) {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(s);
-  return ok;
-}
-
-bool HavePyftpdlib() {
-  return std::system("/usr/bin/python3 -c 'import pyftpdlib' >/dev/null 2>&1") == 0;
-}
-
-// An anonymous, read-only server on loopback serving `dir`.
-class FtpServer {
- public:
-  bool Start(const std::string& dir) {
-    port = UnusedPort();
-    std::string p = std::to_string(port);
-    const char* argv[] = {"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", p.c_str(),
-                          "-d", dir.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      pid = -1;
-      return false;
-    }
-    // Wait for it to listen (a readiness wait, not a time limit on the test).
-    for (int i = 0; i < 600; ++i) {
-      if (Accepts(port)) return true;
-      int status;
-      if (::waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  ~FtpServer() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-  pid_t pid = -1;
-  int port = 0;
-};
 
 constexpr const char* kHost = "ftp.kelvaro.example";
 constexpr const char* kPassword = "support@kelvaro.example";
@@ -167,7 +87,7 @@ TEST_F(Ftp, TransfersFromARealServer) {
 }
 
 TEST_F(Ftp, RefusedConnectionFails) {
-  PointAt(UnusedPort());  // nothing listens there
+  PointAt(UnusedLoopbackPort());  // nothing listens there
   WriteFile(c + "/doroz2.ini", "kept");
   EXPECT_NE(Get("C:\\doroz2.ini", "/update/doroz2.ini"), 0);
   EXPECT_NE(FtpLastError().find("(7)"), std::string::npos) << FtpLastError();
@@ -176,7 +96,7 @@ TEST_F(Ftp, RefusedConnectionFails) {
 }
 
 TEST_F(Ftp, RefusesArgumentsBeforeConnecting) {
-  PointAt(UnusedPort());
+  PointAt(UnusedLoopbackPort());
   struct Case {
     const char* what;
     const char* host;

@@ -1,20 +1,8 @@
 #include "update_fixture.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "os2/files.h"
 #include "os2/ftp.h"
@@ -25,34 +13,9 @@
 #include "update/update.h"
 #include "wizard/resources/resource_ids.h"
 
-extern char** environ;
-
 namespace {
 
 PageSeen* currentView = nullptr;
-
-int UnusedPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
-bool Accepts(int port) {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(s);
-  return ok;
-}
 
 MRESULT PageProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   if (message == WM_COMMAND && SHORT1FROMMP(mp1) == kNextButton && currentView) {
@@ -111,38 +74,16 @@ void UpdateTest::SetUp() {
 void UpdateTest::TearDown() {
   ResetWindowSystem();
   currentView = nullptr;
-  if (server_ > 0) {
-    ::kill(server_, SIGTERM);
-    ::waitpid(server_, nullptr, 0);
-  }
+  server_.Stop();
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
 }
 
 void UpdateTest::StartServer() {
   if (!FtpLibraryLoadable()) GTEST_SKIP() << "libcurl cannot be loaded";
-  if (std::system("/usr/bin/python3 -c 'import pyftpdlib' >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3-pyftpdlib is not installed";
-  const int port = UnusedPort();
-  port_ = port;
-  const std::string p = std::to_string(port);
-  const std::string dir = root_ + "/served";
-  const char* argv[] = {"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", p.c_str(),
-                        "-d", dir.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const int rc = posix_spawn(&server_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(rc, 0);
-  // Readiness wait for the listener, not a time limit on the test.
-  bool listening = false;
-  for (int i = 0; i < 1200 && !listening; ++i) {
-    listening = Accepts(port);
-    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  ASSERT_TRUE(listening) << "the FTP server did not start";
+  if (!HavePyftpdlib()) GTEST_SKIP() << "python3-pyftpdlib is not installed";
+  ASSERT_TRUE(server_.Start(root_ + "/served")) << "the FTP server did not start";
+  port_ = server_.port;
   MapHost(kServerHost);
 }
 
@@ -152,14 +93,12 @@ void UpdateTest::MapHost(const std::string& host) {
 }
 
 void UpdateTest::PointAtNobody() {
-  machine_.ftpConnectTo = std::string(kServerHost) + ":21:127.0.0.1:" + std::to_string(UnusedPort());
+  machine_.ftpConnectTo = std::string(kServerHost) + ":21:127.0.0.1:" + std::to_string(UnusedLoopbackPort());
   UseMachine(machine_);
 }
 
 void UpdateTest::Serve(const std::string& remotePath, const std::string& bytes) {
-  const std::string path = root_ + "/served" + remotePath;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  testfiles::WriteHost(root_ + "/served" + remotePath, bytes);
 }
 
 PageSeen UpdateTest::RunCheck() {
@@ -185,26 +124,4 @@ PageSeen UpdateTest::RunCheck() {
   WinDestroyMsgQueue(queue);
   currentView = nullptr;
   return view;
-}
-
-std::string UpdateTest::Host(const std::string& os2Path) {
-  std::string host;
-  EXPECT_TRUE(HostPathOf(os2Path, host)) << os2Path;
-  return host;
-}
-
-void UpdateTest::Write(const std::string& os2Path, const std::string& bytes) {
-  std::ofstream(Host(os2Path), std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string UpdateTest::Read(const std::string& os2Path) {
-  std::ifstream in(Host(os2Path), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool UpdateTest::Exists(const std::string& os2Path) {
-  struct stat st;
-  return ::stat(Host(os2Path).c_str(), &st) == 0;
 }

@@ -12,6 +12,8 @@
 
 #include "os2/machine.h"
 #include "os2/pm/presenter.h"
+#include "support/ftp_server.h"
+#include "support/os2_files.h"
 
 class BoxRecorder : public Presenter {
  public:
@@ -54,16 +56,18 @@ class UpdateTest : public ::testing::Test {
   // the check's command has been handled.
   PageSeen RunCheck();
 
-  std::string Host(const std::string& os2Path);
-  void Write(const std::string& os2Path, const std::string& bytes);
-  std::string Read(const std::string& os2Path);
-  bool Exists(const std::string& os2Path);
+  std::string Host(const std::string& os2Path) { return testfiles::Host(os2Path); }
+  void Write(const std::string& os2Path, const std::string& bytes) {
+    testfiles::Write(os2Path, bytes);
+  }
+  std::string Read(const std::string& os2Path) { return testfiles::Read(os2Path); }
+  bool Exists(const std::string& os2Path) { return testfiles::Exists(os2Path); }
 
   std::string root_;
   int port_ = 0;
   Machine machine_;
   BoxRecorder boxes_;
-  pid_t server_ = -1;
+  FtpServer server_;
 };
 
 // With the server running (skipped where it cannot run).
