@@ -10,18 +10,9 @@
 #include <vector>
 
 #include "ace/fixture.h"
+#include "support/extraction_record.h"
 
-struct Extraction {
-  std::vector<std::string> messages;
-  std::vector<std::string> placed;             // output paths handed to placement
-  std::map<std::string, Bytes> files;          // written files still on disk
-  std::map<std::string, uint32_t> stamps;
-  std::vector<std::string> removed;
-  std::vector<std::string> comments;
-  int extractError = 0;
-  int filesDone = 0;
-  bool Has(const std::string& text) const;
-};
+using Extraction = ExtractionRecord;
 
 // Archive bytes become the PayloadStream at offset `prefix.size()`.
 class AceHarness : public ::testing::Test {

@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "acereview/assembler.h"
+#include "support/extraction_record.h"
 
 namespace acereview {
 
-struct Outcome {
-  std::vector<std::string> messages;
-  std::vector<std::string> placed;
-  std::map<std::string, Bytes> files;  // on disk after the run
-  std::map<std::string, uint32_t> stamps;
-  std::vector<std::string> removed;
-  std::vector<std::string> comments;
-  int extractError = 0;
-  int filesDone = 0;
-  int installState = 0;
-};
+using Outcome = ::ExtractionRecord;
 
 struct RunOptions {
   const char* name = nullptr;       // single-entry filter
