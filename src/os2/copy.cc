@@ -64,25 +64,12 @@ APIRET DosCopy(const char* source, const char* target, ULONG option) {
   int in = ::open(src.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Os2ErrorFromErrno(errno, src);
 
-  if (option & DCPY_APPEND) {
-    int out = ::open(dst.host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (out < 0) {
-      int e = errno;
-      ::close(in);
-      return Os2ErrorFromErrno(e, dst);
-    }
-    bool ok = CopyBytes(in, out);
-    int e = errno;
-    ::close(in);
-    if (::close(out) != 0 && ok) {
-      ok = false;
-      e = errno;
-    }
-    return ok ? NO_ERROR : Os2ErrorFromErrno(e, dst);
-  }
-
+  // Appending writes the target in place; anything else goes to a temporary
+  // file that replaces the target only once complete.
+  const bool append = option & DCPY_APPEND;
   std::string tmp = ParentOf(dst.host) + "/.quivox-copy-XXXXXX";
-  int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+  int out = append ? ::open(dst.host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)
+                   : ::mkostemp(tmp.data(), O_CLOEXEC);
   if (out < 0) {
     int e = errno;
     ::close(in);
@@ -91,7 +78,7 @@ APIRET DosCopy(const char* source, const char* target, ULONG option) {
   bool ok = CopyBytes(in, out);
   int e = errno;
   ::close(in);
-  if (ok) {
+  if (ok && !append) {
     ::fchmod(out, sst.st_mode & 07777);
     timespec times[2] = {sst.st_atim, sst.st_mtim};
     ::futimens(out, times);
@@ -100,6 +87,7 @@ APIRET DosCopy(const char* source, const char* target, ULONG option) {
     ok = false;
     e = errno;
   }
+  if (append) return ok ? NO_ERROR : Os2ErrorFromErrno(e, dst);
   if (ok && ::rename(tmp.c_str(), dst.host.c_str()) != 0) {
     ok = false;
     e = errno;
