@@ -20,6 +20,7 @@
 #include "shared/state.h"
 #include "startup/fixed_paths.h"
 #include "support/control_text.h"
+#include "support/installer_state.h"
 #include "wizard/prompts.h"
 
 StandInPage* EngineTest::page_ = nullptr;
@@ -101,13 +102,7 @@ void EngineTest::SetUp() {
 
   ResetWindowSystem();
   SetPresenter(&presenter_);
-  ResetSharedState();
-  ResetEngine();
-  ResetInstallScript();
-  ResetVariables();
-  ResetFixedPaths();
-  ResetQueues();
-  ResetExtractor();
+  ResetInstallerState();
   SetVariable("%INSTALLPATH%", "C:\\");
   SetVariable("%BOOTDRIVE%", "C");
   SetVariable("%USERPATH%", "C:\\ZOVA");

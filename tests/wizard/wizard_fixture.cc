@@ -1,6 +1,5 @@
 #include "wizard_fixture.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include "payload/variables.h"
 #include "shared/state.h"
 #include "startup/fixed_paths.h"
+#include "support/installer_state.h"
 #include "update/update.h"
 #include "wizard/wizard.h"
 
@@ -69,13 +69,7 @@ void WizardTest::SetUp() {
   UseMachine(machine);
 
   ResetWindowSystem();
-  ResetSharedState();
-  ResetEngine();
-  ResetInstallScript();
-  ResetVariables();
-  ResetFixedPaths();
-  ResetQueues();
-  ResetExtractor();
+  ResetInstallerState();
   ResetHwDetect();
   ResetOemhlp();
   ResetDevices();

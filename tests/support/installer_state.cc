@@ -1,0 +1,19 @@
+#include "support/installer_state.h"
+
+#include "ace/extract.h"
+#include "engine/install_run.h"
+#include "os2/queues.h"
+#include "payload/install_script.h"
+#include "payload/variables.h"
+#include "shared/state.h"
+#include "startup/fixed_paths.h"
+
+void ResetInstallerState() {
+  ResetSharedState();
+  ResetEngine();
+  ResetInstallScript();
+  ResetVariables();
+  ResetFixedPaths();
+  ResetQueues();
+  ResetExtractor();
+}
