@@ -96,7 +96,9 @@ TEST(MarkerPrefix, DecodingRules) {
 
 TEST(FindMarker, PlacesAgainstTheWindowedDefinition) {
   const std::string m = "QUIVOX-HEADER";
-  const std::string long256 = "Q" + Filler(254, 7) + "Z";
+  std::string long256 = "Q";  // built step by step: GCC 12 warns falsely on "Q" + std::string&&
+  long256 += Filler(254, 7);
+  long256 += 'Z';
   struct Case { size_t size; std::string marker; size_t at; int64_t expected; } cases[] = {
       {4096, m, 0, 0},
       {4096, m, 256, 256},                  // starts on a window boundary
