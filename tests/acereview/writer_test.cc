@@ -6,7 +6,7 @@
 #include <random>
 
 #include "acereview/assembler.h"
-#include "acereview/spec_reader.h"
+#include "acereview/strict_reader.h"
 #include "pack/ace_writer.h"
 
 namespace acereview {

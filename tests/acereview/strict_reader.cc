@@ -1,4 +1,4 @@
-#include "acereview/spec_reader.h"
+#include "acereview/strict_reader.h"
 
 #include <algorithm>
 #include <cstring>
