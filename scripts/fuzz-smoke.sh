@@ -13,6 +13,7 @@ for bin in build-fuzz/*_fuzz; do
   corpus=build-fuzz/corpus/$name; mkdir -p "$corpus"
   seeds=fuzz/seeds/$name; [ -d "$seeds" ] || seeds=
   # A target may make its own seeds from our writers: "<target> --make-seeds DIR".
+  if grep -q -- '--make-seeds' "fuzz/$name.cc"; then "$bin" --make-seeds "$corpus" >/dev/null; fi
   echo "fuzzing $name for ${seconds}s"
   "$bin" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     "$corpus" $seeds $( [ -d fuzz/regressions/$name ] && echo fuzz/regressions/$name ) 2>&1 | tail -n 3
