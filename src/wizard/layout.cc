@@ -6,7 +6,7 @@
 #include "wizard/layout.h"
 
 #include <algorithm>
-#include <climits>
+#include <limits>
 
 #include "payload/install_script.h"
 #include "wizard/resources/resource_ids.h"
@@ -55,7 +55,7 @@ void LayoutPage(HWND page, int pageIndex, LONG pictureWidth, LONG pictureHeight)
 
   const ULONG stretchId = StretchControl(pageIndex);
   HWND stretch = stretchId ? WinWindowFromID(page, stretchId) : 0;
-  const LONG YS = stretch ? PositionOf(stretch).y : LONG_MIN;
+  const LONG YS = stretch ? PositionOf(stretch).y : std::numeric_limits<LONG>::min();
 
   // Where the template's column starts: the heading, unless some control of
   // the range lies higher.

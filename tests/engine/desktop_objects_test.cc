@@ -15,7 +15,7 @@ class DesktopObjectsTest : public EngineTest {
       if (o.objectId == id) return &o;
     return nullptr;
   }
-  std::string Setup(const WpsObject& o) {
+  std::string SetupText(const WpsObject& o) {
     std::string s;
     for (const auto& [k, v] : o.setup) s += k + "=" + v + ";";
     return s;
@@ -76,13 +76,13 @@ TEST_F(DesktopObjectsTest, ListsBecomeObjectsAndRecordsAndASecondRunUpdates) {
   EXPECT_EQ(folder->className, "WPFolder");
   EXPECT_EQ(folder->title, "Kelvaro ZOVA^Graphics");
   EXPECT_EQ(folder->location, "<WP_DESKTOP>");
-  EXPECT_EQ(Setup(*folder), "ALWAYSSORT=YES;");
+  EXPECT_EQ(SetupText(*folder), "ALWAYSSORT=YES;");
   const WpsObject* program = Find(all, "<KELVARO_OPTIONS>");
   ASSERT_NE(program, nullptr);
-  EXPECT_EQ(Setup(*program), "EXENAME=C:\\ZOVA\\vxoption.exe;");
+  EXPECT_EQ(SetupText(*program), "EXENAME=C:\\ZOVA\\vxoption.exe;");
   const WpsObject* shadow = Find(all, "<KELVARO_SYSTEM>");
   ASSERT_NE(shadow, nullptr);
-  EXPECT_EQ(Setup(*shadow), "SHADOWID=<WP_SYSTEM>;");
+  EXPECT_EQ(SetupText(*shadow), "SHADOWID=<WP_SYSTEM>;");
   EXPECT_EQ(Find(all, "<NONE>"), nullptr);
   EXPECT_NE(DesktopTree().find("  Kelvaro ZOVA^Graphics (WPFolder) <KELVARO_DESKTOP>"),
             std::string::npos);
@@ -137,7 +137,7 @@ TEST_F(DesktopObjectsTest, TheShellAnswersLikeTheWorkplaceShell) {
       const WpsObject* f = Find(now, "<F>");
       ASSERT_NE(f, nullptr);
       EXPECT_EQ(f->title, "F");
-      EXPECT_EQ(Setup(*f), "ICONFILE=F.ICO;");
+      EXPECT_EQ(SetupText(*f), "ICONFILE=F.ICO;");
     }
   }
   std::vector<WpsObject> all = DesktopObjects();
