@@ -289,4 +289,14 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 
 Bytes Str(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+EntrySpec StoredSpec(const std::string& name, const std::string& text) {
+  EntrySpec e;
+  e.name = name;
+  e.method = 0;
+  e.packed = Str(text);
+  e.unpacked = uint32_t(text.size());
+  e.crc = Crc(e.packed);
+  return e;
+}
+
 }  // namespace acereview

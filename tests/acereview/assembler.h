@@ -106,5 +106,7 @@ Bytes PackComment(const std::vector<uint16_t>& symbols, uint32_t size);
 
 Bytes Join(std::initializer_list<Bytes> parts);
 Bytes Str(const std::string& s);
+// A stored (method 0) entry holding text, with its CRC.
+EntrySpec StoredSpec(const std::string& name, const std::string& text);
 
 }  // namespace acereview

@@ -19,16 +19,6 @@
 namespace acereview {
 namespace {
 
-EntrySpec StoredSpec(const std::string& name, const std::string& text) {
-  EntrySpec e;
-  e.name = name;
-  e.method = 0;
-  e.packed = Str(text);
-  e.unpacked = uint32_t(text.size());
-  e.crc = Crc(e.packed);
-  return e;
-}
-
 std::string Slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

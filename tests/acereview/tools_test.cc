@@ -12,16 +12,6 @@
 namespace acereview {
 namespace {
 
-EntrySpec StoredSpec(const std::string& name, const std::string& text) {
-  EntrySpec e;
-  e.name = name;
-  e.method = 0;
-  e.packed = Str(text);
-  e.unpacked = uint32_t(text.size());
-  e.crc = Crc(e.packed);
-  return e;
-}
-
 EntrySpec Literals(const std::string& name, const std::string& text) {
   LzStream z;
   z.Block(FlatLengths(283, 283, 9), FlatLengths(256, 256, 8), uint32_t(text.size()));
