@@ -15,6 +15,7 @@
 #include "shared/messages.h"
 #include "shared/state.h"
 #include "startup/fixed_paths.h"
+#include "ui/choose_presenter.h"
 #include "wizard/wizard.h"
 
 namespace {
@@ -67,6 +68,7 @@ int RunInstaller(int, char** argv) {
   // The machine comes first: a broken description stops us before any step.
   CurrentMachine();
 
+  SetPresenterFactory(&ChoosePresenterFromEnvironment);
   const HAB anchor = WinInitialize(0);
   const HMQ queue = WinCreateMsgQueue(anchor, 0);
 

@@ -9,6 +9,7 @@
 #include "payload/package_access.h"
 #include "payload/payload.h"
 #include "shared/state.h"
+#include "ui/choose_presenter.h"
 
 namespace {
 using PackageAccess = AceHarness;
@@ -47,6 +48,7 @@ TEST_F(PackageAccess, MissingMarkerEndsWithExitCode2) {
   std::fputs("message *: ok\n", f);
   std::fclose(f);
   setenv("QUIVOX_OPERATOR", script.c_str(), 1);
+  SetPresenterFactory(&ChoosePresenterFromEnvironment);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LocatePackageArchive(3), testing::ExitedWithCode(2), "");
   unsetenv("QUIVOX_OPERATOR");

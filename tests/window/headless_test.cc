@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "os2/pm/headless.h"
+#include "ui/headless.h"
 #include "test_presenter.h"
 
 namespace {

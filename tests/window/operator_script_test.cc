@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "os2/pm/headless.h"
-#include "os2/pm/operator_script.h"
+#include "ui/headless.h"
+#include "ui/operator_script.h"
 #include "os2/window.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "os2/find.h"
 #include "os2/machine.h"
 #include "os2/oemhlp.h"
-#include "os2/pm/headless.h"
+#include "ui/headless.h"
 #include "os2/pm/model.h"
 #include "os2/pm/threads.h"
 #include "os2/queues.h"

@@ -71,6 +71,26 @@ void SetPresenter(Presenter* presenter) {
 }
 Presenter* CurrentPresenter() { return PresenterNow(); }
 
+void SetPresenterFactory(PresenterFactory factory) {
+  Lock lock(WS().lock);
+  WS().presenterFactory = factory;
+}
+
+void ChoosePresenterOnce() {
+  PresenterFactory factory;
+  {
+    Lock lock(WS().lock);
+    if (WS().presenterChosen) return;
+    WS().presenterChosen = true;
+    factory = WS().presenterFactory;
+  }
+  // The factory runs without the lock: it may print, read files or end the
+  // process, and none of that may happen inside the model.
+  Presenter* p = factory ? factory() : nullptr;
+  Lock lock(WS().lock);
+  WS().presenter = p;
+}
+
 void SetSystemValue(LONG index, LONG value) {
   Lock lock(WS().lock);
   WS().sysValues[index] = value;

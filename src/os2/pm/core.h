@@ -90,6 +90,7 @@ struct WindowSystem {
   HPOINTER nextPointer = 0x20000;
   ULONG nextQueue = 1;
   Presenter* presenter = nullptr;
+  PresenterFactory presenterFactory = nullptr;
   bool presenterChosen = false;
 };
 

@@ -17,7 +17,12 @@ class Presenter {
   virtual bool Idle(HWND) { return false; }
 };
 
-// The presenter in use; the first WinInitialize picks one from QUIVOX_UI
-// when none was set. nullptr: nothing shown, nobody acts.
+// The presenter in use. The model knows no presenter of its own: the program
+// hands it a factory, and the first WinInitialize (or the first dialog or
+// message box) calls it when no presenter was set, so a presenter that reads
+// its settings refuses them only once a window is really needed.
+// nullptr: nothing shown, nobody acts.
+using PresenterFactory = Presenter* (*)();
+void SetPresenterFactory(PresenterFactory factory);
 void SetPresenter(Presenter* presenter);
 Presenter* CurrentPresenter();

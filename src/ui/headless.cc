@@ -4,7 +4,7 @@
 // handle, and only on the thread's top modal window, exactly where a person
 // could act. Anything it cannot do ends the run with a line saying what, so
 // an unattended installation fails loudly instead of hanging.
-#include "os2/pm/headless.h"
+#include "ui/headless.h"
 
 #include <unistd.h>
 

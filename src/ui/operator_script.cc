@@ -1,7 +1,7 @@
 // Reading operator scripts. Every line is checked when the script is read,
 // so a typo stops the run before the first dialog instead of in the middle
 // of an installation.
-#include "os2/pm/operator_script.h"
+#include "ui/operator_script.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "os2/pm/operator_script.h"
+#include "ui/operator_script.h"
 #include "os2/pm/presenter.h"
 
 class HeadlessPresenter : public Presenter {
