@@ -13,7 +13,7 @@
 #include "os2/files.h"
 #include "payload/install_script.h"
 #include "payload/variables.h"
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 
 std::vector<std::string> ConfigLines;
 std::string ConfigFileName;

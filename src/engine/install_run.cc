@@ -20,7 +20,7 @@
 #include "payload/variables.h"
 #include "shared/messages.h"
 #include "shared/state.h"
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 
 int ActivateDriver = 1;
 

@@ -12,7 +12,7 @@
 #include "os2/window.h"
 #include "payload/install_script.h"
 #include "shared/state.h"
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 
 void RollBackFiles() {
   LogClosed = 1;

@@ -107,3 +107,7 @@ int LoadInstallScript() {
     got = std::fread(buffer.get(), 1, kScriptBufferSize, PayloadStream);
   return ParseInstallScript(buffer.get(), got);
 }
+
+const char* InstallScriptCaption() {
+  return InstallScript.FieldCount > 2 ? InstallScript.WindowTitle.c_str() : nullptr;
+}

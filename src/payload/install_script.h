@@ -48,3 +48,6 @@ int LoadInstallScript();
 int ParseInstallScript(const char* bytes, size_t length);
 
 void ResetInstallScript();
+// The message boxes' caption: the window title once the script has reached
+// that field, nullptr before.
+const char* InstallScriptCaption();

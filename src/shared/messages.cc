@@ -7,15 +7,16 @@
 #include <cstring>
 
 #include "os2/window.h"
-#include "payload/install_script.h"
 #include "shared/state.h"
 
 namespace {
-// Before the script has reached its title field the boxes have no caption.
-const char* Caption() {
-  return InstallScript.FieldCount > 2 ? InstallScript.WindowTitle.c_str() : nullptr;
-}
+// Set at start-up, before any other thread runs; the install script, which
+// lives above this folder, provides it.
+const char* (*captionSource)() = nullptr;
+const char* Caption() { return captionSource ? captionSource() : nullptr; }
 }  // namespace
+
+void SetMessageCaptionSource(const char* (*source)()) { captionSource = source; }
 
 int ShowMessage(const char* format, ...) {
   char text[4096];

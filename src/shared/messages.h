@@ -1,6 +1,9 @@
 // The two ways the user learns of a failure.
 #pragma once
 
+// Where the boxes take their caption from (nullptr: no caption).
+void SetMessageCaptionSource(const char* (*source)());
+
 // printf-style text (at most 4095 characters) in a modal information box
 // over the desktop, caption WindowTitle (none before the script is loaded).
 // Returns the length of the text.

@@ -5,7 +5,7 @@
 #include "os2/modules.h"
 #include "os2/system.h"
 #include "payload/variables.h"
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 #include "startup/startup.h"
 
 ULONG BootDriveNumber() {

@@ -14,8 +14,9 @@
 #include "payload/variables.h"
 #include "shared/messages.h"
 #include "shared/state.h"
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 #include "ui/choose_presenter.h"
+#include "wizard/resources/resources.h"
 #include "wizard/wizard.h"
 
 namespace {
@@ -68,6 +69,8 @@ int RunInstaller(int, char** argv) {
   // The machine comes first: a broken description stops us before any step.
   CurrentMachine();
 
+  SetProgramResources(WizardResources());
+  SetMessageCaptionSource(&InstallScriptCaption);
   SetPresenterFactory(&ChoosePresenterFromEnvironment);
   const HAB anchor = WinInitialize(0);
   const HMQ queue = WinCreateMsgQueue(anchor, 0);

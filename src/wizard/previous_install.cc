@@ -10,7 +10,7 @@
 
 #include "os2/files.h"
 #include "payload/variables.h"
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 #include "wizard/directory_chooser.h"
 
 namespace {

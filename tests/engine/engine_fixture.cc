@@ -18,7 +18,7 @@
 #include "payload/install_script.h"
 #include "payload/variables.h"
 #include "shared/state.h"
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 #include "support/control_text.h"
 #include "support/installer_state.h"
 #include "wizard/prompts.h"

@@ -7,7 +7,7 @@
 #include "os2/machine.h"
 #include "pack/machine_writer.h"
 #include "payload/variables.h"
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 #include "startup/startup.h"
 
 namespace fs = std::filesystem;

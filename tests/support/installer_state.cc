@@ -6,7 +6,7 @@
 #include "payload/install_script.h"
 #include "payload/variables.h"
 #include "shared/state.h"
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 
 void ResetInstallerState() {
   ResetSharedState();

@@ -25,7 +25,7 @@
 #include "payload/payload.h"
 #include "payload/variables.h"
 #include "shared/state.h"
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 #include "support/installer_state.h"
 #include "update/update.h"
 #include "wizard/wizard.h"

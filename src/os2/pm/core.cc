@@ -113,6 +113,19 @@ LONG WinQuerySysValue(HWND, LONG index) {
   }
 }
 
+namespace {
+// Set once at start-up, before any thread but the first runs, and read-only after.
+ProgramResources programResources;
+}  // namespace
+
+void SetProgramResources(ProgramResources resources) { programResources = resources; }
+const DialogTemplate* FindProgramDialog(ULONG id) {
+  return programResources.dialog ? programResources.dialog(id) : nullptr;
+}
+const Image* FindProgramImage(ULONG id) {
+  return programResources.image ? programResources.image(id) : nullptr;
+}
+
 void RegisterDialogTemplate(const DialogTemplate* dialog) {
   Lock lock(WS().lock);
   WS().extraTemplates[dialog->id] = dialog;

@@ -40,7 +40,14 @@ struct Image {
   std::vector<uint32_t> pixels;
 };
 
-// Provided by the program's resource module; nullptr when there is none.
+// The program hands the model its resource module at start-up; the model
+// never reaches up for it. Until then, and for an id the module lacks, the
+// lookups give nullptr.
+struct ProgramResources {
+  const DialogTemplate* (*dialog)(ULONG id) = nullptr;
+  const Image* (*image)(ULONG id) = nullptr;
+};
+void SetProgramResources(ProgramResources resources);
 const DialogTemplate* FindProgramDialog(ULONG id);
 const Image* FindProgramImage(ULONG id);
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "os2/pm/resources.h"
+#include "wizard/resources/resources.h"
 #include "wizard/resources/resource_ids.h"
 
 namespace {
@@ -226,7 +226,7 @@ Image MakeFolderIcon() {
 }
 }  // namespace
 
-const Image* FindProgramImage(ULONG id) {
+const Image* WizardImage(ULONG id) {
   bool known = (id >= kFirstPicture && id <= kLastPicture) || id == kWindowIcon || id == kFolderIcon;
   if (!known) return nullptr;
   static std::mutex lock;

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "os2/pm/controls.h"
-#include "os2/pm/resources.h"
+#include "wizard/resources/resources.h"
 #include "wizard/resources/resource_ids.h"
 
 namespace {
@@ -218,7 +218,7 @@ const DialogTemplate kDialogs[] = {
 };
 }  // namespace
 
-const DialogTemplate* FindProgramDialog(ULONG id) {
+const DialogTemplate* WizardDialog(ULONG id) {
   for (const DialogTemplate& d : kDialogs)
     if (d.id == id) return &d;
   return nullptr;

@@ -1,4 +1,4 @@
-#include "startup/fixed_paths.h"
+#include "shared/fixed_paths.h"
 
 #include <initializer_list>
 
