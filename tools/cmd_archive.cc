@@ -61,7 +61,7 @@ int RunArchive(int argc, char** argv) {
   std::vector<uint8_t> archive;
   int files = 0;
   ProgressDisplay display("quivox-pack archive", quiet);
-  display.Begin("archive", entries.size(), InputBytes(entries));
+  display.Begin(output, entries.size(), InputBytes(entries));
   options.progress = display.Callback();
   const bool written = WriteAceArchive(entries, options, archive, files, error);
   display.End();
