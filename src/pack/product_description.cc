@@ -6,10 +6,10 @@
 // that silently shifts every later item.
 #include "pack/product_description.h"
 
+#include "pack/bounded_read.h"
+
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <utility>
 
@@ -211,12 +211,9 @@ bool ParseProductDescription(const std::string& text, const std::string& fileNam
 }
 
 bool LoadProductDescription(const std::string& path, ProductDescription& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read the file";
-    return false;
-  }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A description is a few kilobytes; a device or a runaway file is refused.
+  std::string text;
+  if (!ReadBoundedFile(path, 16u << 20, "product description", text, error)) return false;
   const std::string folder = std::filesystem::absolute(path).parent_path().string();
   return ParseProductDescription(text, path, folder, out, error);
 }
