@@ -125,7 +125,9 @@ int Build(int argc, char** argv) {
     folders[n].clear();
   }
   const std::string script = WriteInstallScript(product);
-  if (!WriteInstaller(stub, script, packages, o.output, error)) return Fail(error);
+  // What goes wrong here concerns the installer as a whole: the product's heading names it.
+  if (!WriteInstaller(stub, script, packages, o.output, error))
+    return Fail(product.file + ":" + std::to_string(product.productLine) + ": " + error);
   std::printf("%s: %zu-byte install script, %zu package(s)\n", o.output.c_str(), script.size(), count);
   for (size_t n = 0; n < count; ++n)
     std::printf("  package %zu \"%s\": %d files, %zu bytes\n", n, product.packages[n].name.c_str(),
