@@ -81,7 +81,7 @@ struct Parser {
   }
 
   bool PackageKey(ProductPackage& p, const std::string& key, const std::string& value) {
-    if (key == "name") p.name = value;
+    if (key == "name") p.name = value, p.nameLine = line;
     else if (key == "archive") p.archive = PathOf(value);
     else if (key == "folder") p.folder = PathOf(value);
     else if (key == "files") {

@@ -32,7 +32,8 @@ struct ProductPackage {
   std::string folder;    // or a folder the archive writer packs (absolute path)
   bool solid = true;
   int method = 1;        // 0 stored, 1 compressed
-  int line = 0;
+  int line = 0;          // of the [package N] heading
+  int nameLine = 0;      // of its name
 };
 
 struct ProductDescription {

@@ -141,7 +141,7 @@ bool CheckProductDescription(const ProductDescription& p, std::string& error) {
   for (const ProductPackage& pkg : p.packages) {
     const std::string why = Forbidden(pkg.name, false, ValueKind::kText);
     if (!why.empty()) {
-      error = At(p, pkg.line) + "[package " + std::to_string(pkg.index) + "] name \"" + pkg.name +
+      error = At(p, pkg.nameLine) + "[package " + std::to_string(pkg.index) + "] name \"" + pkg.name +
               "\" contains " + why;
       return false;
     }

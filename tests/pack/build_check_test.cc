@@ -119,6 +119,8 @@ TEST_F(BuildCheck, BadDescriptionsAreRefusedWithTheirLine) {
         "separate setup keys with \";\""}},
       {"tilde in a program file", "tools\\run.exe", "tools\\RUNNER~1.EXE",
        {"product.ini:9: [programs] item 2 (program file)", "a \"~\"", "long name"}},
+      {"tilde in a package name", "name = Main\n", "name = Main~Files\n",
+       {"product.ini:18: [package 1] name \"Main~Files\" contains a \"~\""}},
       {"files beside a folder", "folder = package1\n", "folder = package1\nfiles = 3\n",
        {"product.ini:17: [package 1] 'files' goes only with 'archive'"}},
   };
