@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job: build the installer stub and the packager, pack the sample
+# The main job: build the release installer stub and the packager, pack the sample
 # product "Kelvaro ZOVA Graphics", make a sample OS/2 machine and install the
 # product on it headless (licence accepted, express installation, progress,
 # completion; sample/zova/demo-operator.txt plays the user), then show what
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${QUIVOX_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target quivox quivox-pack
+cmake --build "$build" --target quivox-stub quivox-pack
 
 demo=$build/demo
 rm -rf "$demo"
@@ -17,7 +17,9 @@ mkdir -p "$demo"
 
 echo
 echo "== packing the sample product"
-"$build/quivox-pack" build sample/zova/product.ini --stub "$build/quivox" -o "$demo/zova-install"
+"$build/quivox-pack" build sample/zova/product.ini --stub "$build/quivox-stub" -o "$demo/zova-install"
+
+echo "installer: $(stat -c %s "$demo/zova-install") bytes (stub $(stat -c %s "$build/quivox-stub") bytes, stripped)"
 
 echo
 echo "== making a sample OS/2 machine (Warp 4 FixPak 5, boot drive C:, 200 MB free)"

@@ -7,6 +7,7 @@
 
 #include "command.h"
 #include "pack/ace_writer.h"
+#include "progress_display.h"
 
 namespace {
 int Fail(const std::string& message) {
@@ -17,6 +18,7 @@ int Fail(const std::string& message) {
 int RunArchive(int argc, char** argv) {
   std::string folder, output;
   AceWriteOptions options;
+  bool quiet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](std::string& into) {
@@ -28,6 +30,8 @@ int RunArchive(int argc, char** argv) {
       if (!value(output)) return Fail("-o needs a file name");
     } else if (arg == "--solid") {
       options.solid = true;
+    } else if (arg == "--quiet" || arg == "-q") {
+      quiet = true;
     } else if (arg == "--store") {
       options.store = true;
     } else if (arg == "--level") {
@@ -41,7 +45,7 @@ int RunArchive(int argc, char** argv) {
     } else if (arg == "--comment") {
       if (!value(options.comment)) return Fail("--comment needs a text");
     } else if (!arg.empty() && arg[0] == '-') {
-      return Fail("unknown option " + arg);
+      return Fail("unknown option " + arg + " (see quivox-pack help archive)");
     } else if (folder.empty()) {
       folder = arg;
     } else {
@@ -49,22 +53,27 @@ int RunArchive(int argc, char** argv) {
     }
   }
   if (folder.empty() || output.empty())
-    return Fail("usage: archive FOLDER -o FILE.ace [--solid] [--store] [--level N] [--comment TEXT]");
+    return Fail("usage: archive FOLDER -o FILE.ace [--solid] [--store] [--level N] [--comment TEXT] [--quiet]");
 
   std::vector<AceEntryInput> entries;
   std::string error;
   if (!CollectFolder(folder, "", entries, error)) return Fail(error);
   std::vector<uint8_t> archive;
   int files = 0;
-  if (!WriteAceArchive(entries, options, archive, files, error)) return Fail(error);
+  ProgressDisplay display("quivox-pack archive", quiet);
+  display.Begin(output, entries.size(), InputBytes(entries));
+  options.progress = display.Callback();
+  const bool written = WriteAceArchive(entries, options, archive, files, error);
+  display.End();
+  if (!written) return Fail(error);
 
   // Written beside the target first, so a failed run never leaves half a file
   // under the real name.
   const std::string temp = output + ".part";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return Fail("cannot create " + temp + ": " + std::strerror(errno));
-  const bool written = std::fwrite(archive.data(), 1, archive.size(), f) == archive.size();
-  if (std::fclose(f) != 0 || !written) {
+  const bool stored = std::fwrite(archive.data(), 1, archive.size(), f) == archive.size();
+  if (std::fclose(f) != 0 || !stored) {
     std::remove(temp.c_str());
     return Fail("cannot write " + temp);
   }
@@ -77,5 +86,6 @@ int RunArchive(int argc, char** argv) {
 }
 }  // namespace
 
-QUIVOX_PACK_COMMAND(archive, "archive", "archive FOLDER -o FILE.ace [--solid] [--store] [--level N] [--comment TEXT]",
+QUIVOX_PACK_COMMAND(archive, "archive",
+                    "archive FOLDER -o FILE.ace [--solid] [--store] [--level N] [--comment TEXT] [--quiet]",
                     RunArchive);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "command.h"
+#include "pack/bounded_read.h"
 
 namespace {
 
@@ -72,12 +73,13 @@ bool ReadSecretKey(const char* path, unsigned char (&secretKey)[crypto_sign_SECR
 }
 
 int SignFile(const char* file, const char* keyPath) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "quivox-pack sign: cannot read %s\n", file);
+  // A release is an installer, at most 2 GiB; /dev/zero must not be read
+  // until memory runs out.
+  std::string bytes, error;
+  if (!ReadBoundedFile(file, kMaxPackInput, "file to sign", bytes, error)) {
+    std::fprintf(stderr, "quivox-pack sign: %s\n", error.c_str());
     return 1;
   }
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
   unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
   if (!ReadSecretKey(keyPath, secretKey)) {
     std::fprintf(stderr, "quivox-pack sign: %s holds no secret key made by sign --new-key\n",
@@ -85,7 +87,8 @@ int SignFile(const char* file, const char* keyPath) {
     return 1;
   }
   unsigned char signature[crypto_sign_BYTES];
-  crypto_sign_detached(signature, nullptr, bytes.data(), bytes.size(), secretKey);
+  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                       bytes.size(), secretKey);
   sodium_memzero(secretKey, sizeof secretKey);
   std::printf("signature=%s\n", Hex(signature, sizeof signature).c_str());
   return 0;

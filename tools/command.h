@@ -10,5 +10,8 @@ struct PackCommand {
 // Used by QUIVOX_PACK_COMMAND at static-initialisation time.
 bool RegisterPackCommand(const PackCommand& command);
 
+// The command's full usage with every option; nullptr when it has none.
+const char* CommandHelp(const char* name);
+
 #define QUIVOX_PACK_COMMAND(id, name, usage, fn) \
   static const bool id##_registered = RegisterPackCommand(PackCommand{name, usage, fn})

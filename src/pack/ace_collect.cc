@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -23,8 +25,20 @@ uint32_t DosTimeFromUnix(int64_t unixSeconds) {
 }
 
 namespace {
-bool Walk(const std::string& dir, const std::string& prefix, std::vector<AceEntryInput>& entries,
-          std::string& error, int depth) {
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// A link is packed only when it stays inside the folder being packed: a link
+// to /etc/passwd or to a file of another project must not travel silently in
+// an installer.
+bool InsideRoot(const std::string& root, const std::string& target) {
+  return target == root || target.rfind(root + "/", 0) == 0;
+}
+
+bool Walk(const std::string& root, const std::string& dir, const std::string& prefix,
+          std::vector<AceEntryInput>& entries, std::string& error, int depth) {
   if (depth > 64) {
     error = "folder tree deeper than 64 levels at " + dir;
     return false;
@@ -47,23 +61,36 @@ bool Walk(const std::string& dir, const std::string& prefix, std::vector<AceEntr
       error = "file name with a backslash cannot be archived: " + host;
       return false;
     }
+    struct stat lst {};
+    const bool link = lstat(host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    if (link) {
+      const std::string target = RealPath(host);
+      if (target.empty()) {
+        error = "symbolic link " + host + " points to nothing";
+        return false;
+      }
+      if (!InsideRoot(root, target)) {
+        error = "symbolic link " + host + " points outside the folder (to " + target +
+                "): copy the file in or remove the link";
+        return false;
+      }
+    }
     struct stat st {};
     if (stat(host.c_str(), &st) != 0) {
       error = "cannot read " + host + ": " + std::strerror(errno);
       return false;
     }
-    struct stat lst {};
-    const bool link = lstat(host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
     AceEntryInput entry;
     entry.name = prefix.empty() ? n : prefix + "\\" + n;
     entry.dosTime = DosTimeFromUnix(int64_t(st.st_mtime));
     if (S_ISDIR(st.st_mode)) {
-      // A linked folder could lead back into the tree; its files are not ours.
+      // A linked folder inside the tree is packed under its own name
+      // already; following it could also lead round in a circle.
       if (link) continue;
       entry.directory = true;
       entry.attributes = 0x10;
       entries.push_back(entry);
-      if (!Walk(host, entry.name, entries, error, depth + 1)) return false;
+      if (!Walk(root, host, entry.name, entries, error, depth + 1)) return false;
     } else if (S_ISREG(st.st_mode)) {
       entry.hostPath = host;
       entry.attributes = 0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01);
@@ -83,5 +110,10 @@ bool CollectFolder(const std::string& folder, const std::string& namePrefix,
     error = "not a folder: " + folder;
     return false;
   }
-  return Walk(folder, namePrefix, entries, error, 0);
+  const std::string root = RealPath(folder);
+  if (root.empty()) {
+    error = "cannot resolve folder " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  return Walk(root, folder, namePrefix, entries, error, 0);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "pack/pack_progress.h"
+
 struct AceEntryInput {
   std::string name;              // archive name, '\' separated: "USERDIR\BIN\X.DLL"
   std::string hostPath;          // content from this file ...
@@ -25,6 +27,7 @@ struct AceWriteOptions {
   std::string comment;           // archive comment, stored in the main header
   uint32_t creationTime = 0;     // DOS time of the main header; 0: newest entry's time
   uint32_t blockSymbols = 0;     // 0: blocks sized by cost; else fixed (<= 32767 or 65536)
+  ProgressCallback progress;     // called after each entry (files and input bytes so far)
 };
 
 // Host folder -> entries, deterministic: names sorted bytewise per folder, each

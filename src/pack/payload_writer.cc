@@ -10,9 +10,11 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <limits>
 
 #include "payload/payload.h"
@@ -82,35 +84,68 @@ std::string BuildPayload(std::string_view script, const std::vector<PayloadPacka
   return out;
 }
 
-bool WriteInstaller(const std::string& stubPath, std::string_view script,
-                    const std::vector<PayloadPackage>& packages, const std::string& outPath,
-                    std::string& error, bool checkMarkers) {
-  std::ifstream stubIn(stubPath, std::ios::binary);
-  if (!stubIn) {
-    error = "cannot read the stub " + stubPath;
+bool CheckInstallerStub(std::string_view stub, const std::string& path, std::string& error) {
+  if (stub.substr(0, 4) != std::string_view("\x7F" "ELF", 4)) {
+    error = path + " is not an installer stub: not an executable program (give build/quivox-stub)";
     return false;
   }
-  const std::string stub{std::istreambuf_iterator<char>(stubIn), std::istreambuf_iterator<char>()};
+  if (stub.find(kEncodedHeaderPrefix) == std::string_view::npos ||
+      stub.find(kEncodedPackagePrefix) == std::string_view::npos) {
+    error = path + " is not an installer stub: a program, but not the Quivox installer";
+    return false;
+  }
+  if (stub.find(kHeaderMarker) != std::string_view::npos) {
+    error = path + " already carries a payload: it is an installer, not a stub";
+    return false;
+  }
+  return true;
+}
+
+bool WriteInstaller(std::string_view stub, std::string_view script,
+                    const std::vector<PayloadPackage>& packages, const std::string& outPath,
+                    std::string& error, bool checkMarkers) {
   const Layout layout = LayoutOf(static_cast<int64_t>(stub.size()), script, packages);
-  const std::string payload = BuildPayload(script, packages);
+  int64_t total = static_cast<int64_t>(stub.size() + sizeof kHeaderMarker - 1 + script.size());
+  for (size_t n = 0; n < packages.size(); ++n)
+    total += static_cast<int64_t>(PackageMarker(static_cast<int>(n)).size() +
+                                  Record(packages[n]).size() + packages[n].archive.size());
   // The installer keeps file offsets in 32 signed bits.
-  if (stub.size() + payload.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+  if (total > std::numeric_limits<int32_t>::max()) {
     error = "the installer would exceed 2 GiB, which its file offsets cannot address";
     return false;
   }
-  {
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out.write(stub.data(), static_cast<std::streamsize>(stub.size()));
-    out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
-    if (!out.flush()) {
-      error = "cannot write " + outPath;
-      return false;
-    }
-  }
-  if (checkMarkers && !CheckLayout(outPath, layout, error)) {
-    std::remove(outPath.c_str());
+  const std::string temp = outPath + ".part";
+  std::FILE* out = std::fopen(temp.c_str(), "wb");
+  if (!out) {
+    error = "cannot create " + temp + ": " + std::strerror(errno);
     return false;
   }
-  chmod(outPath.c_str(), 0755);
+  // Piece by piece, so the archives are not copied once more into one payload.
+  bool written = std::fwrite(stub.data(), 1, stub.size(), out) == stub.size();
+  const auto put = [&](std::string_view piece) {
+    written = written && std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+  };
+  put(kHeaderMarker);
+  put(script);
+  for (size_t n = 0; n < packages.size(); ++n) {
+    put(PackageMarker(static_cast<int>(n)));
+    put(Record(packages[n]));
+    put(packages[n].archive);
+  }
+  if (std::fclose(out) != 0 || !written) {
+    std::remove(temp.c_str());
+    error = "cannot write " + temp;
+    return false;
+  }
+  if (checkMarkers && !CheckLayout(temp, layout, error)) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  chmod(temp.c_str(), 0755);
+  if (std::rename(temp.c_str(), outPath.c_str()) != 0) {
+    error = "cannot rename " + temp + " to " + outPath + ": " + std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
+  }
   return true;
 }

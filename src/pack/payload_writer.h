@@ -19,9 +19,16 @@ struct PayloadPackage {
 // then for each package its marker, "files-length~" and the archive.
 std::string BuildPayload(std::string_view script, const std::vector<PayloadPackage>& packages);
 
-// Copies the stub, appends the payload and makes the result executable. With
-// checkMarkers, refuses (and removes the output) when the program's own search
-// would find any marker anywhere but at its intended place.
-bool WriteInstaller(const std::string& stubPath, std::string_view script,
+// Whether bytes read from `path` are an installer stub: an executable that
+// holds the encoded marker prefixes and no payload yet (no plain header
+// marker). False with the reason.
+bool CheckInstallerStub(std::string_view stub, const std::string& path, std::string& error);
+
+// Writes the stub's bytes and the payload behind them to a temporary file
+// beside outPath, makes it executable and renames it to outPath, so a failure
+// never leaves a partial installer under the real name. With checkMarkers,
+// refuses when the program's own search would find any marker anywhere but at
+// its intended place.
+bool WriteInstaller(std::string_view stub, std::string_view script,
                     const std::vector<PayloadPackage>& packages, const std::string& outPath,
                     std::string& error, bool checkMarkers = true);

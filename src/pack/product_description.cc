@@ -6,10 +6,10 @@
 // that silently shifts every later item.
 #include "pack/product_description.h"
 
+#include "pack/bounded_read.h"
+
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <utility>
 
@@ -65,6 +65,7 @@ struct Parser {
   }
 
   bool ProductKey(const std::string& key, const std::string& value) {
+    out.keyLines[key] = line;
     if (key == "name") out.name = value;
     else if (key == "version") out.version = value;
     else if (key == "title") out.title = value;
@@ -80,7 +81,7 @@ struct Parser {
   }
 
   bool PackageKey(ProductPackage& p, const std::string& key, const std::string& value) {
-    if (key == "name") p.name = value;
+    if (key == "name") p.name = value, p.nameLine = line;
     else if (key == "archive") p.archive = PathOf(value);
     else if (key == "folder") p.folder = PathOf(value);
     else if (key == "files") {
@@ -102,7 +103,8 @@ struct Parser {
     enum { kNone, kProduct, kPackage, kList } section = kNone;
     int list = 0;
     std::set<std::string> seenSections, seenKeys;
-    size_t at = 0;
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     while (at < text.size()) {
       size_t end = text.find('\n', at);
       if (end == std::string::npos) end = text.size();
@@ -120,6 +122,7 @@ struct Parser {
         seenKeys.clear();
         if (name == "product") {
           section = kProduct;
+          out.productLine = line;
           continue;
         }
         if (name.rfind("package ", 0) == 0) {
@@ -164,12 +167,19 @@ struct Parser {
   }
 
   bool Finish() {
-    line = 0;
+    const int lastLine = line;
+    line = out.productLine > 0 ? out.productLine : 1;
+    if (out.productLine == 0)
+      return Fail("no [product] section (it gives name, version, title and base-directory)");
     const std::pair<const char*, const std::string*> required[] = {
         {"name", &out.name}, {"version", &out.version}, {"title", &out.title},
         {"base-directory", &out.baseDirectory}};
     for (const auto& [key, value] : required)
       if (value->empty()) return Fail(std::string("[product] needs '") + key + "'");
+    if (out.packages.empty()) {
+      line = lastLine > 0 ? lastLine : 1;
+      return Fail("no [package 0]: package 0 carries the installer's support files");
+    }
     std::vector<ProductPackage> ordered(out.packages.size());
     for (const ProductPackage& p : out.packages) {
       line = p.line;
@@ -181,8 +191,8 @@ struct Parser {
       if (p.name.empty()) return Fail("[package " + std::to_string(p.index) + "] needs 'name'");
       if (p.archive.empty() == p.folder.empty())
         return Fail("[package " + std::to_string(p.index) + "] needs either 'archive' or 'folder'");
-      if (!p.archive.empty() && p.files < 0)
-        return Fail("[package " + std::to_string(p.index) + "] needs 'files' beside 'archive'");
+      if (p.files >= 0 && p.archive.empty())
+        return Fail("[package " + std::to_string(p.index) + "] 'files' goes only with 'archive'");
       ordered[p.index] = p;
     }
     out.packages = ordered;
@@ -201,12 +211,9 @@ bool ParseProductDescription(const std::string& text, const std::string& fileNam
 }
 
 bool LoadProductDescription(const std::string& path, ProductDescription& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read the file";
-    return false;
-  }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A description is a few kilobytes; a device or a runaway file is refused.
+  std::string text;
+  if (!ReadBoundedFile(path, 16u << 20, "product description", text, error)) return false;
   const std::string folder = std::filesystem::absolute(path).parent_path().string();
   return ParseProductDescription(text, path, folder, out, error);
 }

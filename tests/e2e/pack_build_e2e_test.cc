@@ -5,6 +5,7 @@
 #include <string>
 
 #include "e2e/run_installer.h"
+#include "pack/ace_writer.h"
 #include "pack/product_description.h"
 #include "payload/install_script.h"
 
@@ -29,12 +30,46 @@ struct Refusal {
   std::string named;      // expected in the message
 };
 
+AceEntryInput Entry(const std::string& name, const std::string& text) {
+  AceEntryInput e;
+  e.name = name;
+  e.directory = text.empty();
+  e.useData = true;
+  e.data.assign(text.begin(), text.end());
+  e.dosTime = 0x5A2B6C3D;
+  return e;
+}
+
+// Ready archives made by our writer: the packager decodes them whole and
+// counts their entries before they go into an installer.
+std::string Archive(const std::vector<AceEntryInput>& entries) {
+  std::vector<uint8_t> bytes;
+  int files = 0;
+  std::string error;
+  if (!WriteAceArchive(entries, {}, bytes, files, error)) ADD_FAILURE() << error;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+const std::string& ArchiveZero() {
+  static const std::string bytes = Archive(
+      {Entry("driver.tab", "0 1002:4754 x ; y\n"), Entry("license.txt", "licence"), Entry("readme.txt", "notes")});
+  return bytes;
+}
+
+const std::string& ArchiveOne() {
+  static const std::string bytes =
+      Archive({Entry("OS2", ""), Entry("OS2\\ZETA.SYS", "sys"), Entry("USERDIR", ""), Entry("USERDIR\\DLL", ""),
+               Entry("USERDIR\\DLL\\z.dll", "dll"), Entry("USERDIR\\readme.txt", "read me"),
+               Entry("USERDIR\\z.exe", "exe")});
+  return bytes;
+}
+
 class PackBuild : public ::testing::Test {
  protected:
   RunResult Build(const std::string& description) {
     std::ofstream(dir_ / "product.ini") << description;
-    std::ofstream(dir_ / "p0.ace") << "ARCHIVE ZERO";
-    std::ofstream(dir_ / "p1.ace") << "ARCHIVE ONE";
+    std::ofstream(dir_ / "p0.ace", std::ios::binary) << ArchiveZero();
+    std::ofstream(dir_ / "p1.ace", std::ios::binary) << ArchiveOne();
     return RunCommand(std::string(QUIVOX_PACK_BIN) + " build " + (dir_ / "product.ini") +
                       " --stub " + QUIVOX_BIN + " -o " + (dir_ / "installer"));
   }
@@ -105,7 +140,9 @@ TEST_F(PackBuild, ScriptLoadsBackFieldForField) {
   EXPECT_EQ(InstallScript.PictureHeight, 250);
   EXPECT_EQ(InstallScript.PackageCount, 2);
   EXPECT_EQ(Packages[1].name, "Main Files");
-  EXPECT_NE(installer.find("QUIVOX-ACE1" "7-11~ARCHIVE ONE"), std::string::npos);
-  EXPECT_NE(installer.find("QUIVOX-ACE0" "3-12~ARCHIVE ZERO"), std::string::npos);
+  EXPECT_NE(installer.find("QUIVOX-ACE1" "7-" + std::to_string(ArchiveOne().size()) + "~" + ArchiveOne()),
+            std::string::npos);
+  EXPECT_NE(installer.find("QUIVOX-ACE0" "3-" + std::to_string(ArchiveZero().size()) + "~" + ArchiveZero()),
+            std::string::npos);
 }
 }  // namespace

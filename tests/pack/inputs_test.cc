@@ -57,6 +57,43 @@ TEST(CollectFolder, SortedDirectoriesFirstWithPrefixAndAttributes) {
   EXPECT_NE(error.find("missing"), std::string::npos);
 }
 
+TEST(CollectFolder, FollowsOnlyLinksThatStayInsideTheFolder) {
+  TempDir outside;
+  outside.File("secret", "not ours");
+  struct Row {
+    const char* why;
+    std::string target;    // relative: inside the folder
+    std::string refusal;   // empty: packed
+  };
+  const Row rows[] = {
+      {"file inside", "sub/real.txt", ""},
+      {"file outside", outside.path + "/secret", "points outside the folder"},
+      {"climbing out", "../" + fs::path(outside.path).filename().string() + "/secret", "points outside the folder"},
+      {"system file", "/etc/passwd", "points outside the folder"},
+      {"nothing", "sub/missing", "points to nothing"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    TempDir t;
+    t.File("sub/real.txt", "real");
+    // Relative targets are resolved from the link's own folder.
+    ASSERT_EQ(symlink(r.target.c_str(), (t.path + "/link").c_str()), 0);
+    std::vector<AceEntryInput> entries;
+    std::string error;
+    const bool ok = CollectFolder(t.path, "USERDIR", entries, error);
+    if (r.refusal.empty()) {
+      ASSERT_TRUE(ok) << error;
+      ASSERT_EQ(entries.size(), 3u);
+      EXPECT_EQ(entries[0].name, "USERDIR\\link");
+      EXPECT_FALSE(entries[0].directory);
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_NE(error.find(t.path + "/link"), std::string::npos) << error;
+      EXPECT_NE(error.find(r.refusal), std::string::npos) << error;
+    }
+  }
+}
+
 TEST(DosTime, FieldsAndClamping) {
   setenv("TZ", "UTC", 1);
   tzset();
