@@ -75,7 +75,7 @@ int Compress(const char* folder, const char* out) {
 // Our decoder, entry by entry straight from memory, as the extraction drives it.
 const uint8_t* packedAt = nullptr;
 size_t packedLeft = 0;
-size_t FromMemory(uint8_t* buffer, size_t n) {
+size_t FromMemory(void*, uint8_t* buffer, size_t n) {
   n = std::min(n, packedLeft);
   std::memcpy(buffer, packedAt, n);
   packedAt += n, packedLeft -= n;
@@ -90,19 +90,18 @@ size_t DecodeAll(const Bytes& a) {
   const bool solid = Le16(&a[5]) & 0x8000;
   size_t produced = 0;
   uint8_t chunk[kChunkSize];
-  ResetDecompressor();
-  AllocateWindow();
+  Decompressor decoder;
+  decoder.AllocateWindow(nullptr);
   while (at + 4 <= a.size()) {
     const uint8_t* b = &a[at + 4];
     const size_t bodySize = Le16(&a[at + 2]);
     const uint32_t packed = Le32(b + 3), unpacked = Le32(b + 7);
     packedAt = b + bodySize;
     packedLeft = packed;
-    BeginEntry(b[23], uint16_t(Le16(b + 25)), unpacked, solid, FromMemory);
-    while (size_t n = DecodeChunk(chunk, kChunkSize)) produced += n;
+    decoder.BeginEntry(b[23], uint16_t(Le16(b + 25)), unpacked, solid, PackedSource(FromMemory, nullptr));
+    while (size_t n = decoder.DecodeChunk(chunk, kChunkSize)) produced += n;
     at += 4 + bodySize + packed;
   }
-  FreeWindow();
   return produced;
 }
 
@@ -132,29 +131,23 @@ int Decode(const char* acePath, const char* gzPath) {
 }
 
 int devNull = -1;
-int ToNull(const char*, uint32_t attributes, uint32_t) { return attributes & 0x10 ? -1 : dup(devNull); }
-void NoStamp(const char*, uint32_t) {}
-void NoRemove(const char*) {}
-void Say(const char* text) { std::fprintf(stderr, "%s\n", text); }
+Placement ToNull(const char*, uint32_t attributes, uint32_t) {
+  return {attributes & kAttributeDirectory ? -1 : dup(devNull)};
+}
+void Say(const ExtractionFailure& f) { std::fprintf(stderr, "%s\n", FailureText(f).c_str()); }
 
 int Extract(const char* acePath) {
   std::FILE* f = std::fopen(acePath, "rb");
   if (!f) return 1;
   std::fseek(f, 0, SEEK_END);
-  ResetSharedState();
-  PayloadStream = f;
-  ArchiveStart = 0;
-  ArchiveLength = int32_t(std::ftell(f));
   devNull = open("/dev/null", O_WRONLY);
-  PlacementCallback = ToNull;
-  StampCallback = NoStamp;
-  RemoveCallback = NoRemove;
-  ExtractMessageHook = Say;
-  InstallState = 1;
-  ResetExtractor();
-  ExtractPackage(nullptr, 2);
-  std::printf("extract_error %d files %d\n", ExtractError, int(FilesDone));
-  return ExtractError;
+  ExtractionHooks hooks;
+  hooks.place = ToNull;
+  hooks.report = Say;
+  Extractor extractor({f, 0, int64_t(std::ftell(f))}, hooks);
+  const ExtractionResult r = extractor.Extract(nullptr);
+  std::printf("extract_error %d files %d\n", int(r.status), r.entries);
+  return int(r.status);
 }
 }  // namespace
 

@@ -22,6 +22,9 @@ class AceHarness : public ::testing::Test {
   // Points the reader at bytes (after an optional prefix of other payload).
   void Load(const Bytes& archive, const Bytes& prefix = {});
   Extraction Extract(const char* name = nullptr, bool declineAll = false);
+  // The staged archive, for a reader or an extractor of the test's own.
+  ArchiveSource Source() const;
+  WindowAllocFn allocate_ = nullptr;  // the window allocation Extract uses
   std::string dir_;
   std::FILE* file_ = nullptr;
 };
