@@ -4,6 +4,9 @@
 //   ace_bench compress FOLDER OUT.ace      writer, solid, default level
 //   ace_bench decode OUT.ace FILE.gz       our decoder vs zlib and libdeflate
 //   ace_bench extract OUT.ace              one full extraction (for peak memory)
+//   ace_bench verify FILE                  the installation run's check before it
+//                                          writes: an installer (every package)
+//                                          or one .ace archive; wall time
 //   ace_bench idle                         the same process doing nothing
 #include <libdeflate.h>
 #include <zlib.h>
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -23,6 +27,7 @@
 #include "ace/decompressor.h"
 #include "ace/extract.h"
 #include "pack/ace_writer.h"
+#include "payload/install_script.h"
 #include "payload/package_access.h"
 #include "payload/payload.h"
 #include "shared/state.h"
@@ -151,12 +156,68 @@ int Extract(const char* acePath) {
 }
 }  // namespace
 
+// Wall time, best of 3: the check reads the file and writes to /dev/null,
+// and the user waits for all of it.
+template <typename F>
+double BestWall(F f) {
+  double best = 1e9;
+  for (int r = 0; r < 3; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+int Verify(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return 1;
+  std::fseek(f, 0, SEEK_END);
+  const int64_t size = std::ftell(f);
+  ResetSharedState();
+  PayloadStream = f;
+  char* prefix = DecodeMarkerPrefix(kEncodedHeaderPrefix);
+  const bool installer = FindMarker(prefix) >= 0;
+  delete[] prefix;
+  std::vector<int> packages;
+  if (installer) {
+    LoadInstallScript();
+    for (int n = 0; n < InstallScript.PackageCount && n < kMaxPackages; ++n) packages.push_back(n);
+  } else {
+    packages.push_back(-1);
+  }
+  double total = 0;
+  bool intact = true;
+  for (int n : packages) {
+    if (n >= 0) {
+      LocatePackageArchive(n);
+    } else {
+      ArchiveStart = 0;
+      ArchiveLength = int32_t(size);
+      ArchiveReader reader({f, 0, size});
+      FilesTotal = 0;
+      if (reader.FindMainHeader())
+        while (reader.ReadHeader(true)) FilesTotal += reader.header().type == kHeaderFile;
+    }
+    bool ok = false;
+    const double t = BestWall([&] { ok = VerifyLocatedPackage(); });
+    std::printf("verify_package %d files %d bytes %d ms %.1f %s\n", n, int(FilesTotal), int(ArchiveLength),
+                t * 1e3, ok ? "intact" : "DAMAGED");
+    total += t;
+    intact = intact && ok;
+  }
+  std::printf("verify_total_ms %.1f\n", total * 1e3);
+  std::fclose(f);
+  return intact ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "compress" && argc == 4) return Compress(argv[2], argv[3]);
   if (mode == "decode" && argc == 4) return Decode(argv[2], argv[3]);
   if (mode == "extract" && argc == 3) return Extract(argv[2]);
+  if (mode == "verify" && argc == 3) return Verify(argv[2]);
   if (mode == "idle") return 0;
-  std::fprintf(stderr, "usage: ace_bench compress FOLDER OUT.ace | decode OUT.ace FILE.gz | extract OUT.ace | idle\n");
+  std::fprintf(stderr, "usage: ace_bench compress FOLDER OUT.ace | decode OUT.ace FILE.gz | extract OUT.ace | verify FILE | idle\n");
   return 2;
 }
