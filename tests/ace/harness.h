@@ -1,4 +1,4 @@
-// Runs ExtractPackage over bytes in memory and records what it did: the
+// Runs the extractor over bytes in memory and records what it did: the
 // messages it reported, the files placed (in a temporary host folder), the
 // stamps and deletions.
 #pragma once
