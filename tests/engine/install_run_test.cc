@@ -335,6 +335,26 @@ TEST_F(InstallRunTest, ADamagedPackageIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// Comments are decoded on the run's own thread, whose stack is only 32 KiB
+// deep; a commented package installs like any other.
+TEST_F(InstallRunTest, CommentsAreDecodedOnTheRunsSmallStack) {
+  AceWriteOptions commented;
+  commented.comment = "Kelvaro ZOVA Graphics, package 1";
+  std::vector<AceEntryInput> entries = {Entry("USERDIR\\a.txt", "a", Dos(2024, 5, 1, 10, 0))};
+  entries[0].comment = "the first file";
+  std::string error;
+  std::vector<uint8_t> bytes;
+  int count = 0;
+  ASSERT_TRUE(WriteAceArchive(entries, commented, bytes, count, error)) << error;
+  std::vector<PayloadPackage> packages = packages_;
+  packages[1] = {std::string(bytes.begin(), bytes.end()), count};
+  Packages[2].PackageSelected = 0;
+  UsePayload(packages);
+  Run();
+  EXPECT_EQ(InstallState, 3);
+  EXPECT_EQ(Read("C:\\ZOVA\\a.txt"), "a");
+}
+
 TEST_F(InstallRunTest, AnUnopenableLogEndsTheProgram) {
   std::filesystem::remove_all(root_ / "c" / "OS2");
   EXPECT_EXIT(RunInstallation(), ::testing::ExitedWithCode(1), "");
