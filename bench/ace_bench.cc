@@ -4,6 +4,9 @@
 //   ace_bench compress FOLDER OUT.ace      writer, solid, default level
 //   ace_bench decode OUT.ace FILE.gz       our decoder vs zlib and libdeflate
 //   ace_bench extract OUT.ace              one full extraction (for peak memory)
+//   ace_bench verify FILE                  the installation run's check before it
+//                                          writes: an installer (every package)
+//                                          or one .ace archive; wall time
 //   ace_bench idle                         the same process doing nothing
 #include <libdeflate.h>
 #include <zlib.h>
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -23,6 +27,7 @@
 #include "ace/decompressor.h"
 #include "ace/extract.h"
 #include "pack/ace_writer.h"
+#include "payload/install_script.h"
 #include "payload/package_access.h"
 #include "payload/payload.h"
 #include "shared/state.h"
@@ -75,7 +80,7 @@ int Compress(const char* folder, const char* out) {
 // Our decoder, entry by entry straight from memory, as the extraction drives it.
 const uint8_t* packedAt = nullptr;
 size_t packedLeft = 0;
-size_t FromMemory(uint8_t* buffer, size_t n) {
+size_t FromMemory(void*, uint8_t* buffer, size_t n) {
   n = std::min(n, packedLeft);
   std::memcpy(buffer, packedAt, n);
   packedAt += n, packedLeft -= n;
@@ -90,19 +95,18 @@ size_t DecodeAll(const Bytes& a) {
   const bool solid = Le16(&a[5]) & 0x8000;
   size_t produced = 0;
   uint8_t chunk[kChunkSize];
-  ResetDecompressor();
-  AllocateWindow();
+  Decompressor decoder;
+  decoder.AllocateWindow(nullptr);
   while (at + 4 <= a.size()) {
     const uint8_t* b = &a[at + 4];
     const size_t bodySize = Le16(&a[at + 2]);
     const uint32_t packed = Le32(b + 3), unpacked = Le32(b + 7);
     packedAt = b + bodySize;
     packedLeft = packed;
-    BeginEntry(b[23], uint16_t(Le16(b + 25)), unpacked, solid, FromMemory);
-    while (size_t n = DecodeChunk(chunk, kChunkSize)) produced += n;
+    decoder.BeginEntry(b[23], uint16_t(Le16(b + 25)), unpacked, solid, PackedSource(FromMemory, nullptr));
+    while (size_t n = decoder.DecodeChunk(chunk, kChunkSize)) produced += n;
     at += 4 + bodySize + packed;
   }
-  FreeWindow();
   return produced;
 }
 
@@ -132,38 +136,88 @@ int Decode(const char* acePath, const char* gzPath) {
 }
 
 int devNull = -1;
-int ToNull(const char*, uint32_t attributes, uint32_t) { return attributes & 0x10 ? -1 : dup(devNull); }
-void NoStamp(const char*, uint32_t) {}
-void NoRemove(const char*) {}
-void Say(const char* text) { std::fprintf(stderr, "%s\n", text); }
+Placement ToNull(const char*, uint32_t attributes, uint32_t) {
+  return {attributes & kAttributeDirectory ? -1 : dup(devNull)};
+}
+void Say(const ExtractionFailure& f) { std::fprintf(stderr, "%s\n", FailureText(f).c_str()); }
 
 int Extract(const char* acePath) {
   std::FILE* f = std::fopen(acePath, "rb");
   if (!f) return 1;
   std::fseek(f, 0, SEEK_END);
-  ResetSharedState();
-  PayloadStream = f;
-  ArchiveStart = 0;
-  ArchiveLength = int32_t(std::ftell(f));
   devNull = open("/dev/null", O_WRONLY);
-  PlacementCallback = ToNull;
-  StampCallback = NoStamp;
-  RemoveCallback = NoRemove;
-  ExtractMessageHook = Say;
-  InstallState = 1;
-  ResetExtractor();
-  ExtractPackage(nullptr, 2);
-  std::printf("extract_error %d files %d\n", ExtractError, int(FilesDone));
-  return ExtractError;
+  ExtractionHooks hooks;
+  hooks.place = ToNull;
+  hooks.report = Say;
+  Extractor extractor({f, 0, int64_t(std::ftell(f))}, hooks);
+  const ExtractionResult r = extractor.Extract(nullptr);
+  std::printf("extract_error %d files %d\n", int(r.status), r.entries);
+  return int(r.status);
 }
 }  // namespace
+
+// Wall time, best of 3: the check reads the file and writes to /dev/null,
+// and the user waits for all of it.
+template <typename F>
+double BestWall(F f) {
+  double best = 1e9;
+  for (int r = 0; r < 3; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+int Verify(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return 1;
+  std::fseek(f, 0, SEEK_END);
+  const int64_t size = std::ftell(f);
+  ResetSharedState();
+  PayloadStream = f;
+  char* prefix = DecodeMarkerPrefix(kEncodedHeaderPrefix);
+  const bool installer = FindMarker(prefix) >= 0;
+  delete[] prefix;
+  std::vector<int> packages;
+  if (installer) {
+    LoadInstallScript();
+    for (int n = 0; n < InstallScript.PackageCount && n < kMaxPackages; ++n) packages.push_back(n);
+  } else {
+    packages.push_back(-1);
+  }
+  double total = 0;
+  bool intact = true;
+  for (int n : packages) {
+    if (n >= 0) {
+      LocatePackageArchive(n);
+    } else {
+      ArchiveStart = 0;
+      ArchiveLength = int32_t(size);
+      ArchiveReader reader({f, 0, size});
+      FilesTotal = 0;
+      if (reader.FindMainHeader())
+        while (reader.ReadHeader(true)) FilesTotal += reader.header().type == kHeaderFile;
+    }
+    bool ok = false;
+    const double t = BestWall([&] { ok = VerifyLocatedPackage(); });
+    std::printf("verify_package %d files %d bytes %d ms %.1f %s\n", n, int(FilesTotal), int(ArchiveLength),
+                t * 1e3, ok ? "intact" : "DAMAGED");
+    total += t;
+    intact = intact && ok;
+  }
+  std::printf("verify_total_ms %.1f\n", total * 1e3);
+  std::fclose(f);
+  return intact ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "compress" && argc == 4) return Compress(argv[2], argv[3]);
   if (mode == "decode" && argc == 4) return Decode(argv[2], argv[3]);
   if (mode == "extract" && argc == 3) return Extract(argv[2]);
+  if (mode == "verify" && argc == 3) return Verify(argv[2]);
   if (mode == "idle") return 0;
-  std::fprintf(stderr, "usage: ace_bench compress FOLDER OUT.ace | decode OUT.ace FILE.gz | extract OUT.ace | idle\n");
+  std::fprintf(stderr, "usage: ace_bench compress FOLDER OUT.ace | decode OUT.ace FILE.gz | extract OUT.ace | verify FILE | idle\n");
   return 2;
 }

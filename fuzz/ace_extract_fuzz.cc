@@ -15,15 +15,11 @@
 
 #include "ace/extract.h"
 #include "pack/ace_writer.h"
-#include "payload/package_access.h"
-#include "payload/payload.h"
-#include "shared/state.h"
 
 namespace {
 std::FILE* stream = nullptr;
 
-int Sink(const char*, uint32_t, uint32_t) { return open("/dev/null", O_WRONLY); }
-void Quiet(const char*) {}
+Placement Sink(const char*, uint32_t, uint32_t) { return {open("/dev/null", O_WRONLY)}; }
 
 std::vector<uint8_t> Sample(int seed, size_t size) {
   std::vector<uint8_t> data(size);
@@ -83,17 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::rewind(stream);
   std::fwrite(data, 1, size, stream);
   std::fflush(stream);
-  PayloadStream = stream;
-  ArchiveStart = 0;
-  ArchiveLength = int32_t(size);
-  PlacementCallback = Sink;
-  StampCallback = nullptr;
-  RemoveCallback = nullptr;
-  ExtractMessageHook = Quiet;
-  ResetSharedState();
-  InstallState = 1;
-  ResetExtractor();
+  ExtractionHooks hooks;
+  hooks.place = Sink;
+  Extractor extractor({stream, 0, int64_t(size)}, hooks, "USERDIR");
   // An odd first byte also exercises the single-file walk.
-  ExtractPackage(size && (data[0] & 1) ? "USERDIR\\dir\\file2.txt" : nullptr, 2);
+  extractor.Extract(size && (data[0] & 1) ? "USERDIR\\dir\\file2.txt" : nullptr);
   return 0;
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ace/extract.h"
 #include "ace/reader.h"
 #include "payload/install_script.h"
 #include "payload/package_access.h"
@@ -18,9 +17,9 @@ const char* commandName = "quivox-pack";
 int failures = 0;
 std::string entryName;
 
-void OnMessage(const char* text) {
+void OnMessage(const ExtractionFailure& failure) {
   ++failures;
-  std::string t = text;
+  std::string t = FailureText(failure);
   while (!t.empty() && t.front() == '\n') t.erase(0, 1);
   while (!t.empty() && t.back() == '\n') t.pop_back();
   if (entryName.empty())
@@ -53,11 +52,9 @@ bool OpenArchiveInput(const std::string& path, ArchiveInput& input, std::string&
   const int32_t size = st.st_size > INT32_MAX ? INT32_MAX : int32_t(st.st_size);
   const int32_t header = FindMarker(Decoded(kEncodedHeaderPrefix).c_str());
 
-  ArchiveStart = 0;
-  ArchiveLength = size;
-  ResetExtractor();
-  const bool archive = FindMainHeader();
-  if (archive && (header < 0 || Archive.mainHeaderOffset < header)) {
+  ArchiveReader reader({f, 0, size});
+  const bool archive = reader.FindMainHeader();
+  if (archive && (header < 0 || reader.facts().mainHeaderOffset < header)) {
     input.installer = false;
     input.packages.push_back({-1, 0, size, -1, ""});
     return true;
@@ -91,34 +88,29 @@ bool OpenArchiveInput(const std::string& path, ArchiveInput& input, std::string&
   return true;
 }
 
-void SelectPackage(const PackageRange& package) {
-  ArchiveStart = package.start;
-  ArchiveLength = package.length;
-  FilesTotal = package.filesTotal;
-  FilesDone = 0;
-  InstallState = 1;
-  AbortReason = 0;
-  ResetExtractor();
+ArchiveSource SelectPackage(const PackageRange& package) {
   entryName.clear();
+  return {PayloadStream, package.start, package.length};
 }
 
 std::string PackageLabel(const PackageRange& package) {
   return package.number < 0 ? "archive" : "package " + std::to_string(package.number);
 }
 
-void CaptureExtractionMessages(const char* command) {
+ExtractionHooks CaptureExtractionMessages(const char* command) {
   commandName = command;
   failures = 0;
-  ExtractMessageHook = OnMessage;
-  DiagnosticOutput = OnDiagnostic;
-  SetVariable("%USERPATH%", "USERDIR");
+  ExtractionHooks hooks;
+  hooks.report = OnMessage;
+  hooks.diagnostic = OnDiagnostic;
+  return hooks;
 }
 
 int CapturedFailures() { return failures; }
 const std::string& CurrentEntryName() { return entryName; }
 
-const char* WalkEndProblem() {
-  switch (LastHeaderEnd) {
+const char* WalkEndProblem(HeaderEnd end) {
+  switch (end) {
     case HeaderEnd::CleanEnd:
       return nullptr;
     case HeaderEnd::Truncated:

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ace/extract.h"
+
 struct PackageRange {
   int number = -1;  // -1: the whole file is one archive
   int32_t start = 0, length = 0, filesTotal = -1;
@@ -19,14 +21,17 @@ struct ArchiveInput {
 // Opens the file as the PayloadStream and finds its archives. False with a
 // message for a file that is neither.
 bool OpenArchiveInput(const std::string& path, ArchiveInput& input, std::string& error);
-// Points the archive reader at one package and resets the extraction state.
-void SelectPackage(const PackageRange& package);
+// Where one package's archive lies in the opened file; forgets the entry
+// name of the package before.
+ArchiveSource SelectPackage(const PackageRange& package);
 // "package 1" or "archive" for messages.
 std::string PackageLabel(const PackageRange& package);
-// Extraction messages go to stderr, prefixed by the entry they concern, and
-// are counted; names keep the stored "USERDIR" (no installation directory).
-void CaptureExtractionMessages(const char* command);
+// Hooks whose failures go to stderr, prefixed by the entry they concern, and
+// are counted; the entry names come from the diagnostic output.
+ExtractionHooks CaptureExtractionMessages(const char* command);
+// Names keep the stored "USERDIR" (no installation directory).
+constexpr const char kToolUserPath[] = "USERDIR";
 int CapturedFailures();
 const std::string& CurrentEntryName();
 // Why the header walk ended, when it was not the archive's clean end.
-const char* WalkEndProblem();
+const char* WalkEndProblem(HeaderEnd end);

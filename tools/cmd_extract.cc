@@ -16,10 +16,8 @@
 #include <vector>
 
 #include "ace/extract.h"
-#include "ace/reader.h"
 #include "archive_input.h"
 #include "command.h"
-#include "shared/state.h"
 
 namespace {
 std::string folder;
@@ -67,23 +65,23 @@ bool MakeDirs(const std::vector<std::string>& parts, size_t count) {
   return true;
 }
 
-int Place(const char* name, uint32_t attributes, uint32_t) {
+Placement Place(const char* name, uint32_t attributes, uint32_t) {
   std::string host;
   std::vector<std::string> parts;
-  if (!HostPath(name, host, parts)) return -1;
-  const bool directory = attributes & 0x10;
+  if (!HostPath(name, host, parts)) return {};
+  const bool directory = attributes & kAttributeDirectory;
   if (!MakeDirs(parts, directory ? parts.size() : parts.size() - 1)) {
     Refuse(name, "cannot create its folder");
-    return -1;
+    return {};
   }
-  if (directory) return -1;
+  if (directory) return {};
   int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
   if (fd < 0) {
     Refuse(name, std::strerror(errno));
-    return -1;
+    return {};
   }
   hostOf[name] = host;
-  return fd;
+  return {fd};
 }
 
 void Stamp(const char* name, uint32_t t) {
@@ -143,10 +141,10 @@ int RunExtract(int argc, char** argv) {
     std::fprintf(stderr, "quivox-pack extract: %s\n", error.c_str());
     return 1;
   }
-  CaptureExtractionMessages("quivox-pack extract");
-  PlacementCallback = Place;
-  StampCallback = Stamp;
-  RemoveCallback = Remove;
+  ExtractionHooks hooks = CaptureExtractionMessages("quivox-pack extract");
+  hooks.place = Place;
+  hooks.stamp = Stamp;
+  hooks.remove = Remove;
   bool found = false, ok = true;
   for (const PackageRange& p : input.packages) {
     if (only >= 0 && p.number != only) continue;
@@ -156,23 +154,23 @@ int RunExtract(int argc, char** argv) {
       ok = false;
       continue;
     }
-    SelectPackage(p);
+    Extractor extractor(SelectPackage(p), hooks, kToolUserPath);
     const int before = CapturedFailures();
-    ExtractPackage(nullptr, 2);
-    if (CapturedFailures() != before || ExtractError != 0) {
+    const ExtractionResult r = extractor.Extract(nullptr);
+    if (CapturedFailures() != before || r.status != ExtractionStatus::Ok) {
       ok = false;
-    } else if (Archive.mainHeaderOffset >= 0 && Archive.volume != 0) {
+    } else if (r.facts.mainHeaderOffset >= 0 && r.facts.volume != 0) {
       // The installer passes over a later volume in silence; here nothing
       // extracted must not look like success.
       std::fprintf(stderr, "quivox-pack extract: %s: volume %u, not a first volume: nothing extracted\n",
-                   PackageLabel(p).c_str(), Archive.volume);
+                   PackageLabel(p).c_str(), r.facts.volume);
       ok = false;
-    } else if (const char* problem = WalkEndProblem()) {
+    } else if (const char* problem = WalkEndProblem(r.walkEnd)) {
       std::fprintf(stderr, "quivox-pack extract: %s: damaged after entry \"%s\": %s\n",
                    PackageLabel(p).c_str(), CurrentEntryName().c_str(), problem);
       ok = false;
     }
-    std::printf("%s: %d entries\n", PackageLabel(p).c_str(), FilesDone);
+    std::printf("%s: %d entries\n", PackageLabel(p).c_str(), r.entries);
   }
   if (!found) {
     std::fprintf(stderr, "quivox-pack extract: %s has no package %d\n", file.c_str(), only);

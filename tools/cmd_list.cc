@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <string>
 
-#include "ace/crc.h"
 #include "ace/decompressor.h"
 #include "ace/reader.h"
 #include "archive_input.h"
@@ -23,38 +22,40 @@ std::string Method(const AceHeader& h) {
   return "method " + std::to_string(h.file.method);
 }
 
-void PrintComment(const char* indent) {
-  ByteView packed = HeaderComment();
+void PrintComment(const ArchiveReader& reader, const char* indent) {
+  ByteView packed = reader.Comment();
   if (!packed.data) return;
   char text[kHeaderKeep];
-  DecodeComment(packed.data, packed.size, kHeaderKeep - HeaderCommentOffset(), text);
+  DecodeComment(packed.data, packed.size, kHeaderKeep - reader.CommentOffset(), text);
   std::printf("%scomment: %s\n", indent, text);
 }
 
 // Walks one archive's headers; false when it is damaged.
 bool ListArchive(const PackageRange& p) {
-  if (!FindMainHeader()) {
+  ArchiveReader reader(SelectPackage(p));
+  if (!reader.FindMainHeader()) {
     std::printf("  no main header: not a valid archive\n");
     return false;
   }
-  std::printf("  %s%s, volume %u, created %s\n", Archive.solid ? "solid" : "not solid",
-              Archive.multiVolume ? ", multi-volume" : "", Archive.volume,
-              DosStamp(Archive.creationTime).c_str());
-  PrintComment("  ");
+  const ArchiveFacts& facts = reader.facts();
+  std::printf("  %s%s, volume %u, created %s\n", facts.solid ? "solid" : "not solid",
+              facts.multiVolume ? ", multi-volume" : "", facts.volume,
+              DosStamp(facts.creationTime).c_str());
+  PrintComment(reader, "  ");
   std::printf("  %10s %10s %6s  %-10s %-19s  %s\n", "size", "packed", "ratio", "method", "date", "name");
   uint64_t size = 0, packed = 0;
   int files = 0;
-  while (ReadHeader(true)) {
-    const AceHeader& h = CurrentHeader;
-    if (h.type != 1) continue;
-    ByteView name = HeaderName();
+  while (reader.ReadHeader(true)) {
+    const AceHeader& h = reader.header();
+    if (h.type != kHeaderFile) continue;
+    ByteView name = reader.Name();
     const AceFileHeader& f = h.file;
     double ratio = f.unpackedSize ? 100.0 * f.packedSize / f.unpackedSize : 100.0;
     std::printf("  %10u %10u %5.1f%%  %-10s %-19s  %.*s%s\n", f.unpackedSize, f.packedSize, ratio,
-                (f.attributes & 0x10) ? "directory" : Method(h).c_str(), DosStamp(f.time).c_str(),
+                (f.attributes & kAttributeDirectory) ? "directory" : Method(h).c_str(), DosStamp(f.time).c_str(),
                 int(name.size), reinterpret_cast<const char*>(name.data),
-                (f.attributes & 0x10) ? "\\" : "");
-    PrintComment("      ");
+                (f.attributes & kAttributeDirectory) ? "\\" : "");
+    PrintComment(reader, "      ");
     size += f.unpackedSize;
     packed += f.packedSize;
     ++files;
@@ -62,8 +63,8 @@ bool ListArchive(const PackageRange& p) {
   std::printf("  %10llu %10llu %5.1f%%  %d file entries\n", (unsigned long long)size,
               (unsigned long long)packed, size ? 100.0 * double(packed) / double(size) : 100.0, files);
   bool ok = true;
-  if (const char* problem = WalkEndProblem()) {
-    std::printf("  damaged after %d entries at offset %lld: %s\n", files, (long long)ArchiveTell(), problem);
+  if (const char* problem = WalkEndProblem(reader.lastEnd())) {
+    std::printf("  damaged after %d entries at offset %lld: %s\n", files, (long long)reader.Tell(), problem);
     ok = false;
   }
   if (p.filesTotal >= 0 && p.filesTotal != files) {
@@ -85,7 +86,6 @@ int RunList(int argc, char** argv) {
     std::fprintf(stderr, "quivox-pack list: %s\n", error.c_str());
     return 1;
   }
-  BuildCrc32Table();
   bool ok = true;
   for (const PackageRange& p : input.packages) {
     if (input.installer)
@@ -98,7 +98,6 @@ int RunList(int argc, char** argv) {
       ok = false;
       continue;
     }
-    SelectPackage(p);
     ok = ListArchive(p) && ok;
   }
   return ok ? 0 : 1;

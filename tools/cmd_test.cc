@@ -7,15 +7,13 @@
 #include <string>
 
 #include "ace/extract.h"
-#include "ace/reader.h"
 #include "archive_input.h"
 #include "command.h"
-#include "shared/state.h"
 
 namespace {
-int Discard(const char*, uint32_t attributes, uint32_t) {
-  if (attributes & 0x10) return -1;  // a directory: nothing to decode
-  return open("/dev/null", O_WRONLY);
+Placement Discard(const char*, uint32_t attributes, uint32_t) {
+  if (attributes & kAttributeDirectory) return {};  // a directory: nothing to decode
+  return {open("/dev/null", O_WRONLY)};
 }
 
 int RunTest(int argc, char** argv) {
@@ -29,10 +27,8 @@ int RunTest(int argc, char** argv) {
     std::fprintf(stderr, "quivox-pack test: %s\n", error.c_str());
     return 1;
   }
-  CaptureExtractionMessages("quivox-pack test");
-  PlacementCallback = Discard;
-  StampCallback = nullptr;
-  RemoveCallback = nullptr;
+  ExtractionHooks hooks = CaptureExtractionMessages("quivox-pack test");
+  hooks.place = Discard;
   int damaged = 0;
   for (const PackageRange& p : input.packages) {
     const std::string label = PackageLabel(p);
@@ -41,26 +37,27 @@ int RunTest(int argc, char** argv) {
       ++damaged;
       continue;
     }
-    SelectPackage(p);
+    Extractor extractor(SelectPackage(p), hooks, kToolUserPath);
     const int before = CapturedFailures();
-    ExtractPackage(nullptr, 2);
-    bool ok = CapturedFailures() == before && ExtractError == 0;
-    if (ok && Archive.mainHeaderOffset >= 0 && Archive.volume != 0) {
+    const ExtractionResult r = extractor.Extract(nullptr);
+    const int entries = r.entries;
+    bool ok = CapturedFailures() == before && r.status == ExtractionStatus::Ok;
+    if (ok && r.facts.mainHeaderOffset >= 0 && r.facts.volume != 0) {
       std::fprintf(stderr, "quivox-pack test: %s: volume %u, not a first volume: nothing to test\n",
-                   label.c_str(), Archive.volume);
+                   label.c_str(), r.facts.volume);
       ok = false;
     } else if (ok) {
-      if (const char* problem = WalkEndProblem()) {
+      if (const char* problem = WalkEndProblem(r.walkEnd)) {
         std::fprintf(stderr, "quivox-pack test: %s: damaged after entry \"%s\" (%d entries): %s\n",
-                     label.c_str(), CurrentEntryName().c_str(), FilesDone, problem);
+                     label.c_str(), CurrentEntryName().c_str(), entries, problem);
         ok = false;
-      } else if (p.filesTotal >= 0 && p.filesTotal != FilesDone) {
+      } else if (p.filesTotal >= 0 && p.filesTotal != entries) {
         std::fprintf(stderr, "quivox-pack test: %s: the record announces %d files, the archive holds %d\n",
-                     label.c_str(), p.filesTotal, FilesDone);
+                     label.c_str(), p.filesTotal, entries);
         ok = false;
       }
     }
-    std::printf("%s: %d entries %s\n", label.c_str(), FilesDone, ok ? "OK" : "DAMAGED");
+    std::printf("%s: %d entries %s\n", label.c_str(), entries, ok ? "OK" : "DAMAGED");
     damaged += !ok;
   }
   return damaged ? 1 : 0;

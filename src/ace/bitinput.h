@@ -8,7 +8,18 @@ constexpr int kBitWords = 1024;
 constexpr int kRefillWord = 1022;
 
 // Delivers up to n packed bytes into buffer; returns how many it delivered.
-using PackedSource = size_t (*)(uint8_t* buffer, size_t n);
+// The context is the reader that owns the packed data (no global stands
+// between the decoder and its archive).
+struct PackedSource {
+  size_t (*read)(void* context, uint8_t* buffer, size_t n) = nullptr;
+  void* context = nullptr;
+
+  PackedSource() = default;
+  PackedSource(std::nullptr_t) {}
+  PackedSource(size_t (*r)(void*, uint8_t*, size_t), void* c) : read(r), context(c) {}
+  size_t operator()(uint8_t* buffer, size_t n) const { return read(context, buffer, n); }
+  explicit operator bool() const { return read != nullptr; }
+};
 
 struct BitInput {
   // One word more than the buffer holds: the decoder's 64-bit reads may

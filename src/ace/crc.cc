@@ -11,8 +11,6 @@
 #include <immintrin.h>
 #endif
 
-uint32_t Crc32Table[256];
-
 namespace {
 uint32_t sliceTables[8][256];
 
@@ -21,7 +19,6 @@ bool MakeTables() {
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t r = i;
     for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-    Crc32Table[i] = r;
     sliceTables[0][i] = r;
   }
   for (int s = 1; s < 8; ++s)
@@ -97,8 +94,6 @@ bool HasCarrylessMultiply() {
 }
 #endif
 }  // namespace
-
-void BuildCrc32Table() { EnsureTables(); }
 
 uint32_t Crc32Update(uint32_t crc, const uint8_t* bytes, size_t count) {
   // The tables are filled lazily so that helpers and tests that never start

@@ -5,28 +5,13 @@
 #include "ace/reader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "ace/crc.h"
-#include "payload/package_access.h"
-#include "payload/payload.h"
-
-AceHeader CurrentHeader;
-ArchiveFacts Archive;
-HeaderEnd LastHeaderEnd = HeaderEnd::None;
 
 namespace {
-constexpr char kSignature[] = "**ACE**";
-constexpr size_t kSignatureLength = 7;
 constexpr size_t kSearchWindow = 1024;
 constexpr int64_t kSearchLimit = 65536;
-
-int64_t position = 0;         // absolute offset in the PayloadStream
-int64_t streamPosition = -1;  // where the FILE stands, -1 unknown
-bool readFailed = false;
-
-int64_t ArchiveEnd() { return int64_t(ArchiveStart) + std::max<int32_t>(ArchiveLength, 0); }
 
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) {
@@ -34,78 +19,78 @@ uint32_t Get32(const uint8_t* p) {
 }
 }  // namespace
 
-void ArchiveRewind() {
-  position = ArchiveStart;
-  streamPosition = -1;  // others (the marker search) move the stream between our reads
+ArchiveReader::ArchiveReader(ArchiveSource source) : source_(source), position_(source.start) {}
+
+int64_t ArchiveReader::End() const { return source_.start + std::max<int64_t>(source_.length, 0); }
+
+void ArchiveReader::Rewind() {
+  position_ = source_.start;
+  streamPosition_ = -1;  // others (the marker search) move the stream between our reads
 }
 
-void ArchiveSeek(int64_t offset, SeekOrigin origin) {
-  position = (origin == kFromStart ? int64_t(ArchiveStart) : position) + offset;
+void ArchiveReader::Seek(int64_t offset, SeekOrigin origin) {
+  position_ = (origin == kFromStart ? source_.start : position_) + offset;
 }
 
-int64_t ArchiveTell() { return position - ArchiveStart; }
-
-size_t ArchiveRead(void* buffer, size_t count) {
-  int64_t end = ArchiveEnd();
-  if (!PayloadStream || position < ArchiveStart || position >= end || count == 0) return 0;
-  size_t want = size_t(std::min<int64_t>(int64_t(count), end - position));
-  if (streamPosition != position) {
-    if (fseeko(PayloadStream, position, SEEK_SET) != 0) {
-      readFailed = true;
-      streamPosition = -1;
+size_t ArchiveReader::Read(void* buffer, size_t count) {
+  const int64_t end = End();
+  std::FILE* stream = source_.stream;
+  if (!stream || position_ < source_.start || position_ >= end || count == 0) return 0;
+  size_t want = size_t(std::min<int64_t>(int64_t(count), end - position_));
+  if (streamPosition_ != position_) {
+    if (fseeko(stream, position_, SEEK_SET) != 0) {
+      readFailed_ = true;
+      streamPosition_ = -1;
       return 0;
     }
   }
-  size_t got = std::fread(buffer, 1, want, PayloadStream);
-  if (got < want && std::ferror(PayloadStream)) readFailed = true;
-  position += int64_t(got);
-  streamPosition = got == want ? position : -1;
+  size_t got = std::fread(buffer, 1, want, stream);
+  if (got < want && std::ferror(stream)) readFailed_ = true;
+  position_ += int64_t(got);
+  streamPosition_ = got == want ? position_ : -1;
   return got;
 }
 
-bool ArchiveReadFailed() { return readFailed; }
-
-bool ReadHeader(bool strict) {
-  AceHeader& h = CurrentHeader;
-  ArchiveSeek(h.remainingPacked, kFromCurrent);
+bool ArchiveReader::ReadHeader(bool strict) {
+  AceHeader& h = header_;
+  Seek(h.remainingPacked, kFromCurrent);
   h.remainingPacked = 0;
 
   uint8_t head[4];
-  size_t got = ArchiveRead(head, 4);
+  size_t got = Read(head, 4);
   if (got < 4) {
     // Clean only when the last data area ended exactly where the archive does.
-    LastHeaderEnd = got == 0 && position == ArchiveEnd() ? HeaderEnd::CleanEnd : HeaderEnd::Truncated;
+    lastEnd_ = got == 0 && position_ == End() ? HeaderEnd::CleanEnd : HeaderEnd::Truncated;
     return false;
   }
   uint16_t crc = Get16(head), size = Get16(head + 2);
-  static uint8_t body[kHeaderKeep];
+  uint8_t* body = body_;
   size_t keep = std::min<size_t>(size, kHeaderKeep);
-  if (ArchiveRead(body, keep) < keep) {
-    LastHeaderEnd = HeaderEnd::Truncated;
+  if (Read(body, keep) < keep) {
+    lastEnd_ = HeaderEnd::Truncated;
     return false;
   }
   uint32_t reg = Crc32Update(kCrcStart, body, keep);
-  static uint8_t scratch[kHeaderScratch];
   for (size_t rest = size - keep; rest > 0;) {
     size_t piece = std::min(rest, kHeaderScratch);
-    if (ArchiveRead(scratch, piece) < piece) {
-      LastHeaderEnd = HeaderEnd::Truncated;
+    if (Read(scratch_, piece) < piece) {
+      lastEnd_ = HeaderEnd::Truncated;
       return false;
     }
-    reg = Crc32Update(reg, scratch, piece);
+    reg = Crc32Update(reg, scratch_, piece);
     rest -= piece;
   }
 
   // Too short for the fields it announces: broken in either mode.
   if (size < 3) {
-    LastHeaderEnd = HeaderEnd::Broken;
+    lastEnd_ = HeaderEnd::Broken;
     return false;
   }
   uint8_t type = body[0];
   uint16_t flags = Get16(body + 1);
-  if (((flags & kFlagAddSize) && size < 7) || (type == 0 && size < kMainFixed) ||
-      (type == 1 && size < kFileFixed)) {
-    LastHeaderEnd = HeaderEnd::Broken;
+  if (((flags & kFlagAddSize) && size < 7) || (type == kHeaderMain && size < kMainFixed) ||
+      (type == kHeaderFile && size < kFileFixed)) {
+    lastEnd_ = HeaderEnd::Broken;
     return false;
   }
   h.headerCrc = crc;
@@ -115,14 +100,14 @@ bool ReadHeader(bool strict) {
   h.remainingPacked = (flags & kFlagAddSize) ? Get32(body + 3) : 0;
   bool crcOk = uint16_t(reg) == crc;
   if (!crcOk && strict) {
-    LastHeaderEnd = HeaderEnd::BadCrc;
+    lastEnd_ = HeaderEnd::BadCrc;
     return false;
   }
-  if (type == 0 || type == 1) {
+  if (type == kHeaderMain || type == kHeaderFile) {
     std::memcpy(h.body, body, keep);
     h.kept = keep;
   }
-  if (type == 0) {
+  if (type == kHeaderMain) {
     AceMainHeader& m = h.main;
     m.versionExtract = body[10];
     m.versionCreator = body[11];
@@ -130,7 +115,7 @@ bool ReadHeader(bool strict) {
     m.volume = body[13];
     m.time = Get32(body + 14);
     m.authLength = body[26];
-  } else if (type == 1) {
+  } else if (type == kHeaderFile) {
     AceFileHeader& f = h.file;
     f.packedSize = Get32(body + 3);
     f.unpackedSize = Get32(body + 7);
@@ -142,84 +127,76 @@ bool ReadHeader(bool strict) {
     f.parameters = Get16(body + 25);
     f.nameLength = Get16(body + 29);
   }
-  LastHeaderEnd = crcOk ? HeaderEnd::None : HeaderEnd::BadCrc;
+  lastEnd_ = crcOk ? HeaderEnd::None : HeaderEnd::BadCrc;
   return crcOk;
 }
 
-bool FindMainHeader() {
-  ArchiveRewind();
+bool ArchiveReader::FindMainHeader() {
+  Rewind();
   uint8_t window[kSearchWindow] = {};
   size_t kept = 0;
   int64_t total = 0;
   for (;;) {
-    size_t got = ArchiveRead(window + kept, kSearchWindow - kept);
+    size_t got = Read(window + kept, kSearchWindow - kept);
     int64_t before = total;
     total += int64_t(got);
     size_t filled = kept + got;
-    for (size_t i = 0; i + kSignatureLength <= filled && i <= kSearchWindow - kSignatureLength; ++i) {
-      if (std::memcmp(window + i, kSignature, kSignatureLength) != 0) continue;
-      int64_t at = before + int64_t(i) - int64_t(kept) - int64_t(kSignatureLength);
+    for (size_t i = 0; i + kAceSignatureLength <= filled && i <= kSearchWindow - kAceSignatureLength;
+         ++i) {
+      if (std::memcmp(window + i, kAceSignature, kAceSignatureLength) != 0) continue;
+      int64_t at = before + int64_t(i) - int64_t(kept) - int64_t(kAceSignatureLength);
       // A header cannot begin before the archive does.
       if (at < 0) continue;
-      ArchiveSeek(at, kFromStart);
-      CurrentHeader.remainingPacked = 0;
+      Seek(at, kFromStart);
+      header_.remainingPacked = 0;
       // Only a main header counts: a file entry that happens to carry the
       // signature bytes at the same place would give nonsense facts.
-      if (ReadHeader(false) && CurrentHeader.type == 0) {
-        const AceHeader& h = CurrentHeader;
-        Archive.solid = h.flags & kFlagSolid;
-        Archive.multiVolume = h.flags & kFlagMultiVolume;
-        Archive.volume = h.main.volume;
-        Archive.creationTime = h.main.time;
-        Archive.mainHeaderOffset = at;
+      if (ReadHeader(false) && header_.type == kHeaderMain) {
+        const AceHeader& h = header_;
+        facts_.solid = h.flags & kFlagSolid;
+        facts_.multiVolume = h.flags & kFlagMultiVolume;
+        facts_.volume = h.main.volume;
+        facts_.creationTime = h.main.time;
+        facts_.mainHeaderOffset = at;
         return true;
       }
     }
-    ArchiveSeek(total, kFromStart);
+    Seek(total, kFromStart);
     std::memmove(window, window + kSearchWindow / 2, kSearchWindow / 2);
     kept = kSearchWindow / 2;
     if (total >= kSearchLimit || got == 0) break;
   }
-  CurrentHeader.remainingPacked = 0;
+  header_.remainingPacked = 0;
   return false;
 }
 
-size_t HeaderCommentOffset() {
-  const AceHeader& h = CurrentHeader;
+size_t ArchiveReader::CommentOffset() const {
+  const AceHeader& h = header_;
   if (!(h.flags & kFlagComment)) return 0;
   size_t sizeAt;
-  if (h.type == 0)
+  if (h.type == kHeaderMain)
     sizeAt = kMainFixed + h.main.authLength;
-  else if (h.type == 1)
+  else if (h.type == kHeaderFile)
     sizeAt = kFileFixed + h.file.nameLength;
   else
     return 0;
   return sizeAt + 2;
 }
 
-ByteView HeaderComment() {
-  const AceHeader& h = CurrentHeader;
-  size_t start = HeaderCommentOffset();
+ByteView ArchiveReader::Comment() const {
+  const AceHeader& h = header_;
+  size_t start = CommentOffset();
   if (start == 0 || start > h.kept) return {};
   size_t size = Get16(h.body + start - 2);
   return {h.body + start, std::min(size, h.kept - start)};
 }
 
-ByteView HeaderName() {
-  const AceHeader& h = CurrentHeader;
-  if (h.type != 1 || h.kept < kFileFixed) return {};
+ByteView ArchiveReader::Name() const {
+  const AceHeader& h = header_;
+  if (h.type != kHeaderFile || h.kept < kFileFixed) return {};
   size_t size = std::min<size_t>(h.file.nameLength, h.kept - kFileFixed);
   const uint8_t* name = h.body + kFileFixed;
   const void* nul = std::memchr(name, 0, size);
   if (nul) size = size_t(static_cast<const uint8_t*>(nul) - name);
   return {name, size};
-}
-
-void ResetReader() {
-  CurrentHeader = AceHeader{};
-  Archive = ArchiveFacts{};
-  LastHeaderEnd = HeaderEnd::None;
-  position = ArchiveStart;
-  streamPosition = -1;
-  readFailed = false;
 }

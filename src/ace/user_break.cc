@@ -1,45 +1,40 @@
 // Ctrl+C during an extraction. The handler only raises a flag: the error code,
-// the message box and the clean-up of the half-written file happen on the
-// extracting thread at its next check, where they are safe to do.
-#include <csignal>
+// the report and the clean-up of the half-written file happen on the
+// extracting thread at its next check, where they are safe to do. The flag is
+// the one piece of process-wide state here, since a signal handler can reach
+// nothing else.
+#include "ace/user_break.h"
 
-#include "ace/extract.h"
-#include "ace/extract_internal.h"
-#include "shared/state.h"
+#include <csignal>
 
 namespace {
 volatile std::sig_atomic_t breakPending = 0;
-struct sigaction previous;
-bool installed = false;
 
 void OnInterrupt(int) { breakPending = 1; }
 }  // namespace
 
+struct UserBreakGuard::Saved {
+  struct sigaction previous;
+};
+
 void RequestUserBreak() { breakPending = 1; }
 
-void InstallUserBreakHandler() {
+UserBreakGuard::UserBreakGuard() : saved_(new Saved{}) {
   breakPending = 0;
   struct sigaction action = {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  installed = sigaction(SIGINT, &action, &previous) == 0;
+  installed_ = sigaction(SIGINT, &action, &saved_->previous) == 0;
 }
 
-void RemoveUserBreakHandler() {
-  if (installed) sigaction(SIGINT, &previous, nullptr);
-  installed = false;
+UserBreakGuard::~UserBreakGuard() {
+  if (installed_) sigaction(SIGINT, &saved_->previous, nullptr);
+  delete saved_;
 }
 
-bool ExtractionStopped() {
-  if (breakPending) {
-    breakPending = 0;
-    if (ExtractError != 255) {
-      ExtractError = 255;
-      ReportFailure("\nUser break\n");
-    }
-  }
-  return ExtractError != 0;
+bool TakeUserBreak() {
+  if (!breakPending) return false;
+  breakPending = 0;
+  return true;
 }
-
-void ClearUserBreak() { breakPending = 0; }

@@ -5,6 +5,7 @@
 #include "engine/file_placement.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -149,6 +150,12 @@ int OpenTargetFile(const char* rawName, uint32_t attributes, uint32_t dosTime) {
     AbortWithError("Could not create destination file \"%s\".", name.c_str());
     return fd;
   }
-  if (!SingleFileMode) LogRecord("<FileInst>,%s\r\n", RecordPath(name).c_str());
+  if (!SingleFileMode && !LogRecord("<FileInst>,%s\r\n", RecordPath(name).c_str())) {
+    // A file the log does not hold could never be rolled back: it goes.
+    close(fd);
+    DosDelete(name.c_str());
+    AbortWithError("Could not create destination file \"%s\".", name.c_str());
+    return kDoNotWrite;
+  }
   return fd;
 }

@@ -9,7 +9,7 @@ extern int OverwriteNewerAll;
 // Target names longer than this are refused with a message.
 constexpr int kMaxTargetName = 1023;
 
-// The extraction driver's placement callback (PlacementCallback): creates the
+// The extraction driver's placement (the installer's ExtractionHooks::place): creates the
 // entry's directories, asks before replacing a newer file, clears and deletes
 // the old file, creates the new one and logs it. Returns a host descriptor
 // open for writing, or a negative value when the entry is not to be written.

@@ -24,13 +24,37 @@ int OpenLog() {
   return 0;
 }
 
-void LogRecord(const char* format, ...) {
-  if (!InstallLogStream) return;
+namespace {
+size_t LineBreaks(std::string_view text) {
+  size_t n = 0;
+  for (char c : text) n += c == '\r' || c == '\n';
+  return n;
+}
+}  // namespace
+
+bool LogRecord(const char* format, ...) {
+  if (!InstallLogStream) return true;
   va_list args;
   va_start(args, format);
-  std::vfprintf(InstallLogStream, format, args);
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
+  if (size < 0) {
+    va_end(again);
+    return false;
+  }
+  std::vector<char> text(size_t(size) + 1);
+  std::vsnprintf(text.data(), text.size(), format, again);
+  va_end(again);
+  // Every line break must come from the format itself: the rollback and the
+  // uninstall tool read the log line by line, so a break inside a value
+  // would start a record nobody wrote.
+  const std::string_view record(text.data(), size_t(size));
+  if (LineBreaks(record) != LineBreaks(format)) return false;
+  std::fwrite(record.data(), 1, record.size(), InstallLogStream);
   std::fflush(InstallLogStream);
+  return true;
 }
 
 static void CloseLog() {

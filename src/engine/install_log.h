@@ -15,8 +15,9 @@ extern int LogClosed;
 // opened.
 int OpenLog();
 // One complete record line (the format carries its CR LF). Nothing when the
-// log is not open.
-void LogRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// log is not open. A value holding a CR or LF is refused and nothing is
+// written: it would forge records of its own. False when refused.
+bool LogRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The wizard's final page: "<End>" and close, unless the rollback ended it.
 void EndLogSection();
 // Before a rollback: "<Removed>", "<End>" and close.

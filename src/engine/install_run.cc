@@ -4,11 +4,11 @@
 // threads apart in time.
 #include "engine/install_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "ace/extract.h"
 #include "engine/config_sys.h"
 #include "engine/file_placement.h"
 #include "engine/install_log.h"
@@ -27,7 +27,6 @@ int ActivateDriver = 1;
 namespace {
 
 constexpr ULONG kHintControl = 358;
-constexpr int kExtractMode = 2;
 
 std::string Expand(const char* text) {
   char* expanded = ExpandVariables(text);
@@ -87,13 +86,33 @@ void RunSetupScript() {
   RunSetupCommand(arguments.c_str());
 }
 
+// Every selected package is decoded in memory before the run writes its
+// first byte: a damaged installer must not leave half a product, a log
+// section and CONFIG.SYS changes behind.
+bool SelectedPackagesIntact() {
+  int count = std::clamp(InstallScript.PackageCount, 0, kMaxPackages);
+  for (int n = 0; n < count; ++n) {
+    if (Packages[n].PackageSelected != 1) continue;
+    LocatePackageArchive(n);
+    if (!VerifyLocatedPackage()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void RunInstallation() {
   HAB anchor = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(anchor, 0);
   InstallState = 1;
-  PlacementCallback = OpenTargetFile;
+
+  if (!SelectedPackagesIntact()) {
+    // Refused as the log failure is: the wizard's end of run would offer a
+    // rollback, which would act on an earlier run's log section.
+    ShowRunEnd("Error unpacking files, Installer may be corrupt!");
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
 
   if (OpenLog() != 0) {
     AbortWithError("Log file \"%s\" open failed! Installation aborted!", InstallLogPath);
@@ -118,9 +137,14 @@ void RunInstallation() {
     for (int n = 0; n < count; ++n) {
       if (Packages[n].PackageSelected != 1) continue;
       LocatePackageArchive(n);
-      ResetExtractor();
       WinSetDlgItemText(CurrentPageWindow, kHintControl, "Press \"Exit Installation\" to Abort.");
-      ExtractPackage(nullptr, kExtractMode);
+      const ExtractionResult result = ExtractLocatedPackage(nullptr, OpenTargetFile);
+      // A walk that ends early without a word (a damaged header reads as the
+      // archive's end) is a damaged package, never a finished one.
+      if (InstallState != 2 && !result.failureReported && result.entries < FilesTotal) {
+        AbortReason = 1;
+        InstallState = 2;
+      }
     }
   }
 

@@ -5,6 +5,9 @@
 // right behind the marker, where the main-header search takes over.
 #include "payload/package_access.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +15,9 @@
 #include <cstring>
 #include <string>
 
-#include "ace/extract.h"
 #include "engine/file_placement.h"
 #include "os2/files.h"
+#include "os2/window.h"
 #include "payload/payload.h"
 #include "payload/variables.h"
 #include "shared/messages.h"
@@ -85,16 +88,65 @@ unsigned long ChangeToBootRoot() {
   return DosSetCurrentDir(path.c_str());
 }
 
+namespace {
+ArchiveSource LocatedArchive() { return {PayloadStream, ArchiveStart, ArchiveLength}; }
+}  // namespace
+
+ExtractionResult ExtractLocatedPackage(const char* name, TargetOpener open) {
+  ExtractError = 0;
+  ExtractionHooks hooks;
+  hooks.place = [open](const char* path, uint32_t attributes, uint32_t dosTime) {
+    Placement placed;
+    if (open) placed.fd = open(path, attributes, dosTime);
+    placed.status = ExtractionStatus(ExtractError);
+    return placed;
+  };
+  hooks.stamp = StampOs2File;
+  hooks.remove = RemoveOs2File;
+  hooks.progress = [] {
+    if (InstallState == 2) return false;
+    ++FilesDone;
+    WinSendMsg(CurrentPageWindow, UM_PROGRESS, 0, 0);
+    return true;
+  };
+  hooks.report = [](const ExtractionFailure& failure) {
+    AbortWithError("%s", FailureText(failure).c_str());
+  };
+  const char* userPath = VariableValue("%USERPATH%");
+  Extractor extractor(LocatedArchive(), std::move(hooks), userPath ? userPath : "");
+  const ExtractionResult result = extractor.Extract(name);
+  ExtractError = int(result.status);
+  return result;
+}
+
+bool VerifyLocatedPackage() {
+  // The bytes go to /dev/null: a descriptor keeps the write path the same as
+  // a real run's, and a non-solid entry is only decoded when it is written.
+  const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (sink < 0) return false;
+  ExtractionHooks hooks;
+  hooks.place = [sink](const char*, uint32_t attributes, uint32_t) {
+    Placement placed;
+    if (!(attributes & kAttributeDirectory)) placed.fd = ::dup(sink);
+    return placed;
+  };
+  const char* userPath = VariableValue("%USERPATH%");
+  Extractor extractor(LocatedArchive(), std::move(hooks), userPath ? userPath : "");
+  const ExtractionResult result = extractor.Extract(nullptr);
+  ::close(sink);
+  return result.status == ExtractionStatus::Ok && !result.failureReported && result.archiveFound &&
+         result.facts.volume == 0 && result.walkEnd == HeaderEnd::CleanEnd &&
+         result.entries == FilesTotal;
+}
+
 int ExtractSingleFile(const char* name) {
   SingleFileMode = 1;
   ChangeToBootRoot();
   DosDelete(name);
   LocatePackageArchive(0);
-  ResetExtractor();
-  // The wizard fetches support files before any installation run has set
-  // the placement, which would leave every entry unwritten.
-  PlacementCallback = OpenTargetFile;
-  int result = ExtractPackage(name, 2);
+  // The wizard fetches support files before any installation run, with the
+  // installer's own placement.
+  ExtractLocatedPackage(name, OpenTargetFile);
   SingleFileMode = 0;
-  return result;
+  return 0;
 }

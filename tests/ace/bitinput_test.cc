@@ -9,7 +9,7 @@
 namespace {
 std::vector<uint8_t> stream;
 size_t streamAt = 0;
-size_t FromStream(uint8_t* to, size_t n) {
+size_t FromStream(void*, uint8_t* to, size_t n) {
   size_t k = std::min(n, stream.size() - streamAt);
   std::memcpy(to, stream.data() + streamAt, k);
   streamAt += k;
@@ -36,7 +36,7 @@ TEST(BitInput, RefillsContinueTheStreamSeamlessly) {
   }
   streamAt = 0;
   BitInput in;
-  in.Start(FromStream);
+  in.Start(PackedSource(FromStream, nullptr));
   // Bit k of the stream, in its own order, for reference.
   auto bitAt = [](uint64_t k) {
     uint64_t word = k / 32;
@@ -61,7 +61,7 @@ TEST(BitInput, ShortRefillKeepsOldWordsAndMarksOverrun) {
   stream.insert(stream.end(), 10, 0xAB);
   streamAt = 0;
   BitInput in;
-  in.Start(FromStream);
+  in.Start(PackedSource(FromStream, nullptr));
   for (int i = 0; i < 1022; ++i) in.Skip(16), in.Skip(16);  // into the refill
   EXPECT_EQ(in.index, 0);
   EXPECT_EQ(in.word[2], 0xABABABABu);  // 10 new bytes: words 2, 3 and half of 4

@@ -155,31 +155,22 @@ TEST_F(Driver, UserDirBecomesTheInstallationDirectory) {
   ResetVariables();
 }
 
-int breakAt = 0;
-int placements = 0;
-int BreakingPlacement(const char*, uint32_t, uint32_t) {
-  if (++placements == breakAt) std::raise(SIGINT);
-  return open("/dev/null", O_WRONLY);
-}
-
 TEST_F(Driver, CtrlCStopsTheWalkAndDeletesThePartFile) {
   Load(Concat({MainHeader({}), FileEntry(Packed("a", kA)), FileEntry(Packed("b", kB)),
                FileEntry(Packed("c", kC))}));
-  breakAt = 2;
-  placements = 0;
+  int placements = 0, breaks = 0;
   std::vector<std::string> removed;
-  static std::vector<std::string>* removedList;
-  removedList = &removed;
-  ResetExtractor();
-  ResetSharedState();
-  PlacementCallback = BreakingPlacement;
-  RemoveCallback = [](const char* p) { removedList->push_back(p); };
-  static int messages;
-  messages = 0;
-  ExtractMessageHook = [](const char* text) { messages += std::string(text) == "\nUser break\n"; };
-  ExtractPackage(nullptr, 2);
-  EXPECT_EQ(ExtractError, 255);
-  EXPECT_EQ(messages, 1);
+  ExtractionHooks hooks;
+  hooks.place = [&](const char*, uint32_t, uint32_t) {
+    if (++placements == 2) std::raise(SIGINT);
+    return Placement{open("/dev/null", O_WRONLY)};
+  };
+  hooks.remove = [&](const char* p) { removed.push_back(p); };
+  hooks.report = [&](const ExtractionFailure& f) { breaks += FailureText(f) == "\nUser break\n"; };
+  Extractor extractor(Source(), hooks);
+  const ExtractionResult result = extractor.Extract(nullptr);
+  EXPECT_EQ(result.status, ExtractionStatus::UserBreak);
+  EXPECT_EQ(breaks, 1);
   EXPECT_EQ(placements, 2);
   EXPECT_EQ(removed, std::vector<std::string>{"b"});
   struct sigaction now;
@@ -189,14 +180,13 @@ TEST_F(Driver, CtrlCStopsTheWalkAndDeletesThePartFile) {
 
 TEST_F(Driver, WriteErrorDeletesTheFile) {
   Load(Concat({MainHeader({}), FileEntry(Packed("a", kA))}));
-  ResetExtractor();
-  PlacementCallback = [](const char*, uint32_t, uint32_t) -> int { return open("/dev/full", O_WRONLY); };
-  static std::vector<std::string> texts;
-  texts.clear();
-  ExtractMessageHook = [](const char* t) { texts.push_back(t); };
-  RemoveCallback = [](const char*) { texts.push_back("removed"); };
-  ExtractPackage(nullptr, 2);
-  EXPECT_EQ(ExtractError, 7);
+  std::vector<std::string> texts;
+  ExtractionHooks hooks;
+  hooks.place = [](const char*, uint32_t, uint32_t) { return Placement{open("/dev/full", O_WRONLY)}; };
+  hooks.report = [&](const ExtractionFailure& f) { texts.push_back(FailureText(f)); };
+  hooks.remove = [&](const char*) { texts.push_back("removed"); };
+  Extractor extractor(Source(), hooks);
+  EXPECT_EQ(extractor.Extract(nullptr).status, ExtractionStatus::WriteError);
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts.front(), "\nWrite error\n");
   EXPECT_EQ(texts.back(), "removed");
@@ -204,14 +194,28 @@ TEST_F(Driver, WriteErrorDeletesTheFile) {
 
 TEST_F(Driver, WindowHalvesUnderShortMemoryAndFailsBelowItsMinimum) {
   Load(Concat({MainHeader({}), FileEntry(Packed("a", kA))}));
-  WindowAllocator = [](size_t n) -> uint8_t* { return n > 65536 ? nullptr : new uint8_t[n](); };
+  allocate_ = [](size_t n) -> uint8_t* { return n > 65536 ? nullptr : new uint8_t[n](); };
   Extraction small = Extract();
-  EXPECT_EQ(Decoder.exponent, 0);  // freed at the end
   EXPECT_TRUE(small.Has("\nNot enough memory or dictionary of archive too large.\n"));
-  WindowAllocator = [](size_t) -> uint8_t* { return nullptr; };
+  allocate_ = [](size_t) -> uint8_t* { return nullptr; };
   Extraction none = Extract();
   EXPECT_EQ(none.extractError, 1);
   EXPECT_TRUE(none.messages.empty());
   EXPECT_TRUE(none.placed.empty());
+}
+
+// A line break in a stored name would start a forged record in the
+// installation log; any control character marks the entry as damaged.
+TEST_F(Driver, ANameWithControlCharactersIsADamagedEntry) {
+  for (const std::string& name : {std::string("a\r\n<FileInst>,C:\\CONFIG.SYS"), std::string("a\tb"),
+                                 std::string("x\x01")}) {
+    SCOPED_TRACE(name);
+    Load(Concat({MainHeader({}), FileEntry(StoredFile(name, kA)), FileEntry(StoredFile("next", kB))}));
+    Extraction x = Extract();
+    EXPECT_EQ(x.messages, std::vector<std::string>{"CRC check error!"});
+    EXPECT_TRUE(x.placed.empty());
+    EXPECT_TRUE(x.files.empty());
+    EXPECT_EQ(x.installState, 2);
+  }
 }
 }  // namespace

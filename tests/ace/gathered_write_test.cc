@@ -56,17 +56,15 @@ TEST_F(GatheredWrite, AFailedWriteEndsTheEntryAtTheChunkThatFailed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     Load(Concat({MainHeader({}), FileEntry(Literals(Noise(c.size, 4)))}));
-    ResetExtractor();
-    InstallState = 0;  // the case before ended in an abort
-    AbortReason = 0;
     texts.clear();
-    PlacementCallback = SmallPipe;
-    ExtractMessageHook = [](const char* t) { texts.push_back(t); };
-    RemoveCallback = [](const char*) { texts.push_back("removed"); };
-    StampCallback = [](const char*, uint32_t) {};
-    ExtractPackage(nullptr, 2);
+    ExtractionHooks hooks;
+    hooks.place = [](const char* p, uint32_t a, uint32_t t) { return Placement{SmallPipe(p, a, t)}; };
+    hooks.report = [](const ExtractionFailure& f) { texts.push_back(FailureText(f)); };
+    hooks.remove = [](const char*) { texts.push_back("removed"); };
+    Extractor extractor(Source(), hooks);
+    const ExtractionResult result = extractor.Extract(nullptr);
     close(readEnd);
-    EXPECT_EQ(ExtractError, 7);
+    EXPECT_EQ(result.status, ExtractionStatus::WriteError);
     EXPECT_EQ(texts, c.expected);
   }
 }

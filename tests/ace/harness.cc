@@ -21,21 +21,12 @@ void AceHarness::SetUp() {
   char pattern[] = "/tmp/acetestXXXXXX";
   dir_ = mkdtemp(pattern);
   ResetSharedState();
-  ResetExtractor();
-  // No callback may point into a finished test's records.
-  PlacementCallback = nullptr;
-  StampCallback = nullptr;
-  RemoveCallback = nullptr;
-  ExtractMessageHook = nullptr;
-  DiagnosticOutput = nullptr;
 }
 
 void AceHarness::TearDown() {
   if (file_) std::fclose(file_);
   PayloadStream = nullptr;
   std::filesystem::remove_all(dir_);
-  ResetExtractor();
-  WindowAllocator = [](size_t n) -> uint8_t* { return new (std::nothrow) uint8_t[n](); };
 }
 
 void AceHarness::Load(const Bytes& archive, const Bytes& prefix) {
@@ -44,7 +35,10 @@ void AceHarness::Load(const Bytes& archive, const Bytes& prefix) {
 }
 
 Extraction AceHarness::Extract(const char* name, bool declineAll) {
-  return RecordExtraction(name, dir_, [declineAll](const std::string&, uint32_t) {
-    return !declineAll;
-  });
+  ExtractionHooks with;
+  with.allocate = allocate_;
+  return RecordExtraction(
+      name, dir_, [declineAll](const std::string&, uint32_t) { return !declineAll; }, with);
 }
+
+ArchiveSource AceHarness::Source() const { return {PayloadStream, ArchiveStart, ArchiveLength}; }

@@ -1,4 +1,4 @@
-// Runs ExtractPackage over bytes in memory and records what it did: the
+// Runs the extractor over bytes in memory and records what it did: the
 // messages it reported, the files placed (in a temporary host folder), the
 // stamps and deletions.
 #pragma once
@@ -22,6 +22,9 @@ class AceHarness : public ::testing::Test {
   // Points the reader at bytes (after an optional prefix of other payload).
   void Load(const Bytes& archive, const Bytes& prefix = {});
   Extraction Extract(const char* name = nullptr, bool declineAll = false);
+  // The staged archive, for a reader or an extractor of the test's own.
+  ArchiveSource Source() const;
+  WindowAllocFn allocate_ = nullptr;  // the window allocation Extract uses
   std::string dir_;
   std::FILE* file_ = nullptr;
 };

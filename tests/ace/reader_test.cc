@@ -81,7 +81,7 @@ TEST_F(ReaderWalk, FindsTheMainHeaderAndEndsWhereTheArchiveDoes) {
     EXPECT_EQ(x.Has("\nInvalid archive file: installer\n"), c.invalid);
     if (!c.invalid) {
       EXPECT_TRUE(x.messages.empty());
-      EXPECT_EQ(LastHeaderEnd, c.end);
+      EXPECT_EQ(x.walkEnd, c.end);
     }
   }
 }
@@ -89,16 +89,18 @@ TEST_F(ReaderWalk, FindsTheMainHeaderAndEndsWhereTheArchiveDoes) {
 TEST_F(ReaderWalk, LongHeaderKeepsItsFirstBytesAndChecksAll) {
   Bytes archive = Concat({MainHeader({}), WithBody(StoredFile("n", kData), 2100)});
   Load(archive);
-  ASSERT_TRUE(FindMainHeader());
-  ASSERT_TRUE(ReadHeader(true));
-  EXPECT_EQ(CurrentHeader.headerSize, 2100);
-  EXPECT_EQ(CurrentHeader.kept, kHeaderKeep);
-  EXPECT_EQ(HeaderComment().size, kHeaderKeep - (31 + 1 + 2));
+  ArchiveReader reader(Source());
+  ASSERT_TRUE(reader.FindMainHeader());
+  ASSERT_TRUE(reader.ReadHeader(true));
+  EXPECT_EQ(reader.header().headerSize, 2100);
+  EXPECT_EQ(reader.header().kept, kHeaderKeep);
+  EXPECT_EQ(reader.Comment().size, kHeaderKeep - (31 + 1 + 2));
   archive[archive.size() - kData.size() - 1] ^= 0xFF;  // last comment byte, past the kept part
   Load(archive);
-  ASSERT_TRUE(FindMainHeader());
-  EXPECT_FALSE(ReadHeader(true));
-  EXPECT_EQ(LastHeaderEnd, HeaderEnd::BadCrc);
+  ArchiveReader damaged(Source());
+  ASSERT_TRUE(damaged.FindMainHeader());
+  EXPECT_FALSE(damaged.ReadHeader(true));
+  EXPECT_EQ(damaged.lastEnd(), HeaderEnd::BadCrc);
 }
 
 TEST_F(ReaderWalk, ReadsStayInsideTheArchiveRange) {
@@ -108,12 +110,13 @@ TEST_F(ReaderWalk, ReadsStayInsideTheArchiveRange) {
   ArchiveLength = int32_t(archive.size());
   Extraction x = Extract();
   EXPECT_EQ(x.files.size(), 1u);
-  EXPECT_EQ(LastHeaderEnd, HeaderEnd::CleanEnd);
+  EXPECT_EQ(x.walkEnd, HeaderEnd::CleanEnd);
   uint8_t byte;
-  ArchiveSeek(int64_t(archive.size()), kFromStart);
-  EXPECT_EQ(ArchiveRead(&byte, 1), 0u);
-  ArchiveSeek(-1, kFromStart);
-  EXPECT_EQ(ArchiveRead(&byte, 1), 0u);
+  ArchiveReader reader(Source());
+  reader.Seek(int64_t(archive.size()), kFromStart);
+  EXPECT_EQ(reader.Read(&byte, 1), 0u);
+  reader.Seek(-1, kFromStart);
+  EXPECT_EQ(reader.Read(&byte, 1), 0u);
 }
 
 TEST_F(ReaderWalk, SecondVolumeExtractsNothingSilently) {
@@ -122,6 +125,6 @@ TEST_F(ReaderWalk, SecondVolumeExtractsNothingSilently) {
   EXPECT_TRUE(x.placed.empty());
   EXPECT_TRUE(x.messages.empty());
   EXPECT_EQ(x.extractError, 0);
-  EXPECT_TRUE(Archive.multiVolume);
+  EXPECT_TRUE(x.facts.multiVolume);
 }
 }  // namespace

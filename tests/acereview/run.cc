@@ -17,17 +17,10 @@ void ExtractionTest::SetUp() {
   char pattern[] = "/tmp/acereviewXXXXXX";
   dir_ = mkdtemp(pattern);
   ResetSharedState();
-  ResetExtractor();
 }
 
 void ExtractionTest::TearDown() {
   PayloadStream = nullptr;
-  PlacementCallback = nullptr;
-  StampCallback = StampOs2File;
-  RemoveCallback = RemoveOs2File;
-  ExtractMessageHook = nullptr;
-  DiagnosticOutput = nullptr;
-  ResetExtractor();
   std::filesystem::remove_all(dir_);
 }
 

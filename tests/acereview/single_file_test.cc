@@ -64,7 +64,6 @@ TEST(SingleFile, SupportFileLandsInTheBootRoot) {
 
   PayloadStream = nullptr;
   std::fclose(f);
-  ResetExtractor();
   std::filesystem::remove_all(root);
 }
 

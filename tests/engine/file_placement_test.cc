@@ -171,4 +171,18 @@ TEST_F(FilePlacementTest, FailuresAreReportedAndAbortTheRun) {
   EXPECT_FALSE(Exists("C:\\LATER.TXT"));
 }
 
+// A record the log refuses leaves a file the rollback could never find: the
+// entry fails and no file stays.
+TEST_F(FilePlacementTest, AFileTheLogRefusesIsRemovedAndReported) {
+  const std::string name = "C:\\A\r\n<FileInst>,C:\\CONFIG.SYS";
+  ASSERT_EQ(OpenLog(), 0);
+  InstallState = 1;
+  EXPECT_LT(Place(name), 0);
+  EXPECT_FALSE(Exists(name.c_str()));
+  EXPECT_EQ(presenter_.Texts(),
+            std::vector<std::string>{"Could not create destination file \"" + name + "\"."});
+  EXPECT_EQ(InstallState, 2);
+  EXPECT_EQ(Body(), "");
+}
+
 }  // namespace

@@ -36,6 +36,18 @@ TEST_F(InstallLogTest, OpenLogAppendsASectionAndTheEndsCloseIt) {
                            Section("Kelvaro ZOVA Graphics", "2.1", "<Removed>\r\n<End>\r\n"));
 }
 
+// A value with a line break would write a record of its own, which the
+// rollback would then act on.
+TEST_F(InstallLogTest, AValueHoldingALineBreakIsRefused) {
+  ASSERT_EQ(OpenLog(), 0);
+  for (const char* value : {"C:\\A\r\n<FileInst>,C:\\CONFIG.SYS", "C:\\A\n", "C:\\A\rB"})
+    EXPECT_FALSE(LogRecord("<FileInst>,%s\r\n", value)) << value;
+  EXPECT_TRUE(LogRecord("<CFAddLine>,%s,%s\r\n", "C:\\CONFIG.SYS", "REM tab\there"));
+  EndLogSection();
+  EXPECT_EQ(LogText(), Section("Kelvaro ZOVA Graphics", "2.1",
+                               "<CFAddLine>,C:\\CONFIG.SYS,REM tab\there\r\n<End>\r\n"));
+}
+
 TEST_F(InstallLogTest, OpenLogFailsWithoutTheInstallFolder) {
   std::filesystem::remove_all(root_ / "c" / "OS2");
   EXPECT_EQ(OpenLog(), 1);

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ace/extract.h"
+#include "ace/crc.h"
+#include "ace/format.h"
 #include "engine/config_sys.h"
 #include "engine/desktop_objects.h"
 #include "engine/install_log.h"
@@ -42,6 +43,31 @@ AceEntryInput Directory(const std::string& name) {
   e.directory = true;
   e.dosTime = Dos(2024, 5, 1, 9, 0);
   return e;
+}
+
+// Our writer refuses names it could not give back; a hostile archive is
+// made by renaming an entry afterwards (same length) and sealing its header
+// again.
+void RenameEntry(std::string& archive, const std::string& from, const std::string& to) {
+  const size_t pos = archive.find(from);
+  ASSERT_NE(pos, std::string::npos);
+  ASSERT_EQ(from.size(), to.size());
+  archive.replace(pos, from.size(), to);
+  auto le16 = [&](size_t at) { return size_t(uint8_t(archive[at]) | uint8_t(archive[at + 1]) << 8); };
+  for (size_t at = 0; at + 4 <= archive.size();) {
+    const size_t size = le16(at + 2), body = at + 4;
+    if (pos >= body && pos < body + size) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(archive.data() + body);
+      const uint32_t crc = Crc32Update(kCrcStart, bytes, size);
+      archive[at] = char(crc & 0xFF);
+      archive[at + 1] = char((crc >> 8) & 0xFF);
+      return;
+    }
+    const bool addSize = uint8_t(archive[body + 1]) & kFlagAddSize;
+    const size_t packed = addSize ? le16(body + 3) | le16(body + 5) << 16 : 0;
+    at = body + size + packed;
+  }
+  FAIL() << "no header holds the name";
 }
 
 struct Placed {
@@ -92,9 +118,8 @@ class InstallRunTest : public EngineTest {
     solid.solid = true;
     ASSERT_TRUE(WriteAceArchive(second, solid, bytes, count, error)) << error;
     packages[2] = {std::string(bytes.begin(), bytes.end()), count};
-    Write("C:\\payload.bin", BuildPayload("script~", packages));
-    PayloadStream = std::fopen(Host("C:\\payload.bin").c_str(), "rb");
-    ASSERT_NE(PayloadStream, nullptr);
+    packages_ = packages;
+    UsePayload(packages);
 
     InstallScript.PackageCount = 3;
     Packages[1].PackageSelected = 1;
@@ -151,7 +176,15 @@ class InstallRunTest : public EngineTest {
     EndLogSection();
   }
 
+  void UsePayload(const std::vector<PayloadPackage>& packages) {
+    if (PayloadStream) std::fclose(PayloadStream);
+    Write("C:\\payload.bin", BuildPayload("script~", packages));
+    PayloadStream = std::fopen(Host("C:\\payload.bin").c_str(), "rb");
+    ASSERT_NE(PayloadStream, nullptr);
+  }
+
   std::vector<Placed> files_;
+  std::vector<PayloadPackage> packages_;
 };
 
 const char kHeader[] = "[Kelvaro ZOVA Graphics]\r\n<Version>,2.1\r\n<Start>\r\n";
@@ -261,6 +294,65 @@ TEST_F(InstallRunTest, NoPackageSelectedStillCompletes) {
   EXPECT_EQ(presenter_.Texts(), std::vector<std::string>{"No packages selected for installation!"});
   EXPECT_EQ(LogText().find("<WPSFolderAdd>,Kelvaro ZOVA,,<WP_DESKTOP>"), sizeof kHeader - 1);
   EXPECT_NE(ProcessorRecord(), "");  // the script still runs
+}
+
+// Nothing of a damaged package may be installed, logged or configured: the
+// run refuses before its first write, so no later rollback can act on a
+// record the archive forged, and CONFIG.SYS gets no driver line.
+TEST_F(InstallRunTest, ADamagedPackageIsRefusedBeforeAnythingIsWritten) {
+  std::string error;
+  std::vector<uint8_t> bytes;
+  int count = 0;
+  ASSERT_TRUE(WriteAceArchive({Entry("USERDIR\\a.txt", "a", Dos(2024, 5, 1, 10, 0)),
+                               Entry("USERDIR\\b__<FileInst>,C;\\CONFIG.SYS", "b",
+                                     Dos(2024, 5, 1, 10, 0))},
+                              {}, bytes, count, error))
+      << error;
+  PayloadPackage forged = {std::string(bytes.begin(), bytes.end()), count};
+  RenameEntry(forged.archive, "b__<FileInst>,C;", "b\r\n<FileInst>,C:");
+  PayloadPackage damagedHeader = packages_[1];
+  std::string& a = damagedHeader.archive;
+  const size_t firstFileHeader = 4 + (uint8_t(a[2]) | uint8_t(a[3]) << 8);
+  a[firstFileHeader + 4 + 10] = char(a[firstFileHeader + 4 + 10] ^ 0x01);  // its unpacked size
+  struct Case {
+    const char* why;
+    PayloadPackage package1;
+  } cases[] = {{"an entry name forging a log record", forged},
+               {"one damaged byte in the first file header", damagedHeader}};
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string config = Read("C:\\CONFIG.SYS");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<PayloadPackage> packages = packages_;
+    packages[1] = c.package1;
+    UsePayload(packages);
+    EXPECT_EXIT(RunInstallation(), ::testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(Exists("C:\\OS2\\INSTALL\\QXINST.LOG"));
+    EXPECT_FALSE(Exists("C:\\ZOVA"));
+    RollBackFiles();
+    EXPECT_EQ(Read("C:\\CONFIG.SYS"), config);
+    EXPECT_FALSE(Exists("C:\\CONFIG.QRX"));
+  }
+}
+
+// Comments are decoded on the run's own thread, whose stack is only 32 KiB
+// deep; a commented package installs like any other.
+TEST_F(InstallRunTest, CommentsAreDecodedOnTheRunsSmallStack) {
+  AceWriteOptions commented;
+  commented.comment = "Kelvaro ZOVA Graphics, package 1";
+  std::vector<AceEntryInput> entries = {Entry("USERDIR\\a.txt", "a", Dos(2024, 5, 1, 10, 0))};
+  entries[0].comment = "the first file";
+  std::string error;
+  std::vector<uint8_t> bytes;
+  int count = 0;
+  ASSERT_TRUE(WriteAceArchive(entries, commented, bytes, count, error)) << error;
+  std::vector<PayloadPackage> packages = packages_;
+  packages[1] = {std::string(bytes.begin(), bytes.end()), count};
+  Packages[2].PackageSelected = 0;
+  UsePayload(packages);
+  Run();
+  EXPECT_EQ(InstallState, 3);
+  EXPECT_EQ(Read("C:\\ZOVA\\a.txt"), "a");
 }
 
 TEST_F(InstallRunTest, AnUnopenableLogEndsTheProgram) {

@@ -18,15 +18,9 @@ DecoderRun RunInstallerDecoder(const std::vector<uint8_t>& archive) {
   DecoderRun result = RecordExtraction(nullptr, folder, [](const std::string&, uint32_t attributes) {
     return !(attributes & 0x10);
   });
-  PlacementCallback = nullptr;
-  StampCallback = nullptr;
-  RemoveCallback = nullptr;
-  ExtractMessageHook = nullptr;
-  DiagnosticOutput = nullptr;
   PayloadStream = nullptr;
   std::fclose(f);
   std::filesystem::remove_all(folder);
-  ResetExtractor();
   ResetSharedState();
   return result;
 }

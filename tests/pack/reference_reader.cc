@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pack/ace_crc.h"
+#include "ace/crc.h"
 #include "ace/tables.h"
 #include "pack/ace_huffman.h"
 
@@ -231,7 +231,7 @@ RefArchive ReadReferenceArchive(const std::vector<uint8_t>& a) {
       r.error = "header runs past the end";
       return false;
     }
-    const uint32_t crc = AceCrc32(kAceCrcStart, &a[bodyAt], bodySize) & 0xFFFF;
+    const uint32_t crc = Crc32Update(kCrcStart, &a[bodyAt], bodySize) & 0xFFFF;
     if (crc != Le16(&a[at])) {
       r.error = "header CRC mismatch at " + std::to_string(at);
       return false;
@@ -301,7 +301,7 @@ RefArchive ReadReferenceArchive(const std::vector<uint8_t>& a) {
       r.error = "unknown method";
       return r;
     }
-    e.crcOk = AceCrc32(kAceCrcStart, e.data.data(), e.data.size()) == e.storedCrc;
+    e.crcOk = Crc32Update(kCrcStart, e.data.data(), e.data.size()) == e.storedCrc;
     r.entries.push_back(std::move(e));
     at = dataAt + r.entries.back().packedSize;
   }

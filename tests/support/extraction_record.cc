@@ -7,42 +7,39 @@
 #include <fstream>
 #include <iterator>
 
-#include "ace/extract.h"
 #include "payload/package_access.h"
 #include "payload/payload.h"
+#include "payload/variables.h"
 #include "shared/state.h"
 
 namespace {
 
-// The run in progress; the callbacks are plain functions.
-ExtractionRecord* current = nullptr;
-const PlacementAnswer* answer = nullptr;
-std::string folder;
-std::map<std::string, std::string> hostOf;
-int serial = 0;
+// The run in progress.
+struct Recorder {
+  ExtractionRecord* result;
+  const PlacementAnswer* answer;
+  std::string folder;
+  std::map<std::string, std::string> hostOf;
+  int serial = 0;
 
-int Place(const char* path, uint32_t attributes, uint32_t) {
-  current->placed.push_back(path);
-  current->attributes[path] = attributes;
-  if (!(*answer)(path, attributes)) return -1;
-  // Numbered host files: output paths may be long, odd or repeat.
-  const std::string host = folder + "/f" + std::to_string(++serial);
-  hostOf[path] = host;
-  return ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-}
-void Stamp(const char* path, uint32_t time) { current->stamps[path] = time; }
-void Remove(const char* path) {
-  current->removed.push_back(path);
-  const auto it = hostOf.find(path);
-  if (it != hostOf.end()) {
-    ::unlink(it->second.c_str());
-    hostOf.erase(it);
+  int Place(const char* path, uint32_t attributes) {
+    result->placed.push_back(path);
+    result->attributes[path] = attributes;
+    if (!(*answer)(path, attributes)) return -1;
+    // Numbered host files: output paths may be long, odd or repeat.
+    const std::string host = folder + "/f" + std::to_string(++serial);
+    hostOf[path] = host;
+    return ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
-}
-void Message(const char* text) { current->messages.push_back(text); }
-void Diagnose(Diagnostic kind, const char* text) {
-  if (kind != Diagnostic::Entry) current->comments.push_back(text);
-}
+  void Remove(const char* path) {
+    result->removed.push_back(path);
+    const auto it = hostOf.find(path);
+    if (it != hostOf.end()) {
+      ::unlink(it->second.c_str());
+      hostOf.erase(it);
+    }
+  }
+};
 
 }  // namespace
 
@@ -62,29 +59,45 @@ std::FILE* StageArchive(const std::vector<uint8_t>& archive, const std::vector<u
 }
 
 ExtractionRecord RecordExtraction(const char* name, const std::string& into,
-                                  PlacementAnswer placement) {
+                                  PlacementAnswer placement, const ExtractionHooks& with) {
   ExtractionRecord result;
-  current = &result;
-  answer = &placement;
-  folder = into;
-  hostOf.clear();
-  PlacementCallback = Place;
-  StampCallback = Stamp;
-  RemoveCallback = Remove;
-  ExtractMessageHook = Message;
-  DiagnosticOutput = Diagnose;
+  Recorder rec{&result, &placement, into, {}, 0};
+  ExtractionHooks hooks = with;
+  if (!hooks.place)
+    hooks.place = [&rec](const char* path, uint32_t attributes, uint32_t) {
+      return Placement{rec.Place(path, attributes)};
+    };
+  if (!hooks.stamp)
+    hooks.stamp = [&result](const char* path, uint32_t time) { result.stamps[path] = time; };
+  if (!hooks.remove) hooks.remove = [&rec](const char* path) { rec.Remove(path); };
+  hooks.progress = [] {
+    if (InstallState == 2) return false;
+    ++FilesDone;
+    return true;
+  };
+  hooks.report = [&result](const ExtractionFailure& failure) {
+    AbortReason = 1;
+    InstallState = 2;
+    result.messages.push_back(FailureText(failure));
+  };
+  hooks.diagnostic = [&result](Diagnostic kind, const char* text) {
+    if (kind != Diagnostic::Entry) result.comments.push_back(text);
+  };
   InstallState = 1;
   FilesDone = 0;
-  ResetExtractor();
-  ExtractPackage(name, 2);
+  const char* userPath = VariableValue("%USERPATH%");
+  Extractor extractor({PayloadStream, ArchiveStart, ArchiveLength}, std::move(hooks),
+                      userPath ? userPath : "");
+  const ExtractionResult outcome = extractor.Extract(name);
+  ExtractError = int(outcome.status);
   result.extractError = ExtractError;
   result.filesDone = FilesDone;
   result.installState = InstallState;
-  for (const auto& [path, host] : hostOf) {
+  result.walkEnd = outcome.walkEnd;
+  result.facts = outcome.facts;
+  for (const auto& [path, host] : rec.hostOf) {
     std::ifstream in(host, std::ios::binary);
     if (in) result.files[path] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
-  current = nullptr;
-  answer = nullptr;
   return result;
 }

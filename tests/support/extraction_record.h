@@ -1,4 +1,4 @@
-// Runs the installer's extraction (ExtractPackage) over archive bytes and
+// Runs the extractor over archive bytes the way the installer does and
 // records what it did: messages, placements, the files written, stamps,
 // deletions and comments. Shared by the decoder, review and writer tests.
 #pragma once
@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "ace/extract.h"
 
 struct ExtractionRecord {
   std::vector<std::string> messages;
@@ -20,6 +22,8 @@ struct ExtractionRecord {
   int extractError = 0;
   int filesDone = 0;
   int installState = 0;
+  HeaderEnd walkEnd = HeaderEnd::None;  // why the header walk ended
+  ArchiveFacts facts;
   bool Has(const std::string& message) const;
 };
 
@@ -31,7 +35,9 @@ using PlacementAnswer = std::function<bool(const std::string& path, uint32_t att
 std::FILE* StageArchive(const std::vector<uint8_t>& archive, const std::vector<uint8_t>& prefix = {});
 
 // Extracts `name` (all entries when null) from the staged archive, writing
-// placed files under `folder`. The extraction callbacks are left pointing
-// at the recorder: callers put back their own before the next extraction.
+// placed files under `folder`. Like the installer it stops at the entry after
+// a reported failure and sets ExtractError, FilesDone, InstallState and
+// AbortReason from what happened. Extra hooks given in `with` are used
+// where the recorder has none of its own (placement wrappers, allocation).
 ExtractionRecord RecordExtraction(const char* name, const std::string& folder,
-                                  PlacementAnswer answer);
+                                  PlacementAnswer answer, const ExtractionHooks& with = {});

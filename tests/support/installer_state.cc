@@ -1,6 +1,5 @@
 #include "support/installer_state.h"
 
-#include "ace/extract.h"
 #include "engine/install_run.h"
 #include "os2/queues.h"
 #include "payload/install_script.h"
@@ -15,5 +14,4 @@ void ResetInstallerState() {
   ResetVariables();
   ResetFixedPaths();
   ResetQueues();
-  ResetExtractor();
 }
