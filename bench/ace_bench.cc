@@ -90,19 +90,18 @@ size_t DecodeAll(const Bytes& a) {
   const bool solid = Le16(&a[5]) & 0x8000;
   size_t produced = 0;
   uint8_t chunk[kChunkSize];
-  ResetDecompressor();
-  AllocateWindow();
+  Decompressor decoder;
+  decoder.AllocateWindow(nullptr);
   while (at + 4 <= a.size()) {
     const uint8_t* b = &a[at + 4];
     const size_t bodySize = Le16(&a[at + 2]);
     const uint32_t packed = Le32(b + 3), unpacked = Le32(b + 7);
     packedAt = b + bodySize;
     packedLeft = packed;
-    BeginEntry(b[23], uint16_t(Le16(b + 25)), unpacked, solid, FromMemory);
-    while (size_t n = DecodeChunk(chunk, kChunkSize)) produced += n;
+    decoder.BeginEntry(b[23], uint16_t(Le16(b + 25)), unpacked, solid, FromMemory);
+    while (size_t n = decoder.DecodeChunk(chunk, kChunkSize)) produced += n;
     at += 4 + bodySize + packed;
   }
-  FreeWindow();
   return produced;
 }
 

@@ -17,8 +17,6 @@
 #include "ace/crc.h"
 #include "ace/tables.h"
 
-Decompressor Decoder;
-
 namespace {
 constexpr int kMaxMatch = 259;
 constexpr int kRefillBits = kRefillWord * 32;
@@ -264,34 +262,33 @@ size_t DecodeStored(Decompressor& d, uint8_t* buffer, size_t capacity) {
 }
 }  // namespace
 
-WindowAllocFn WindowAllocator = AllocateZeroed;
-
-bool AllocateWindow() {
+bool Decompressor::AllocateWindow(WindowAllocFn alloc) {
   FreeWindow();
+  if (!alloc) alloc = AllocateZeroed;
   for (int e = kWindowExponent; e >= kMinWindowExponent; --e) {
-    if (uint8_t* w = WindowAllocator(size_t(1) << e)) {
-      Decoder.window = w;
-      Decoder.exponent = e;
-      Decoder.mask = (1u << e) - 1;
-      Decoder.writePos = 0;
-      Decoder.firstEntry = true;
+    if (uint8_t* w = alloc(size_t(1) << e)) {
+      window = w;
+      exponent = e;
+      mask = (1u << e) - 1;
+      writePos = 0;
+      firstEntry = true;
       return true;
     }
   }
   return false;
 }
 
-void FreeWindow() {
-  delete[] Decoder.window;
-  Decoder.window = nullptr;
-  Decoder.exponent = 0;
-  Decoder.mask = 0;
-  Decoder.writePos = 0;
+void Decompressor::FreeWindow() {
+  delete[] window;
+  window = nullptr;
+  exponent = 0;
+  mask = 0;
+  writePos = 0;
 }
 
-bool BeginEntry(int method, uint16_t parameters, uint32_t unpackedSize, bool solid,
-                PackedSource source) {
-  Decompressor& d = Decoder;
+bool Decompressor::BeginEntry(int method, uint16_t parameters, uint32_t unpackedSize, bool solid,
+                              PackedSource source) {
+  Decompressor& d = *this;
   d.crc = kCrcStart;
   d.remaining = unpackedSize;
   d.method = method;
@@ -309,8 +306,8 @@ bool BeginEntry(int method, uint16_t parameters, uint32_t unpackedSize, bool sol
   return true;
 }
 
-size_t DecodeChunk(uint8_t* buffer, size_t capacity) {
-  Decompressor& d = Decoder;
+size_t Decompressor::DecodeChunk(uint8_t* buffer, size_t capacity) {
+  Decompressor& d = *this;
   if (d.remaining <= 0 || !d.window || capacity < kChunkSize) return 0;
   size_t count;
   if (d.method == 0) {
@@ -336,12 +333,14 @@ void DecodeComment(const uint8_t* packed, size_t packedSize, size_t room, char* 
   if (room == 0) return;
   std::memset(text, 0, room);
   if (packedSize == 0) return;
-  Decompressor& d = Decoder;
-  BitInput& in = d.bits;
+  BitInput in;
+  in.Reset();
   in.StartFromMemory(packed, packedSize);
   size_t size = in.Read(15);
   if (size >= room) size = room - 1;
-  if (!ReadCodeTable(in, kTableBits, d.mainTable, d.mainLengths, kMainSymbols - 1)) {
+  uint16_t table[1 << kTableBits];
+  uint8_t lengths[kMainSymbols];
+  if (!ReadCodeTable(in, kTableBits, table, lengths, kMainSymbols - 1)) {
     text[0] = 0;
     return;
   }
@@ -354,8 +353,8 @@ void DecodeComment(const uint8_t* packed, size_t packedSize, size_t room, char* 
       j = seen[slot];
       seen[slot] = uint16_t(i);
     }
-    int s = d.mainTable[in.Peek(kTableBits)];
-    in.Skip(d.mainLengths[s]);
+    int s = table[in.Peek(kTableBits)];
+    in.Skip(lengths[s]);
     if (s <= 255) {
       text[i++] = char(s);
     } else {
@@ -365,9 +364,9 @@ void DecodeComment(const uint8_t* packed, size_t packedSize, size_t room, char* 
   text[size] = 0;
 }
 
-void ResetDecompressor() {
+void Decompressor::Reset() {
   FreeWindow();
-  Decompressor& d = Decoder;
+  Decompressor& d = *this;
   d.firstEntry = false;
   d.method = 0;
   d.remaining = 0;

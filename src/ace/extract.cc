@@ -28,8 +28,10 @@ StampFn StampCallback = StampOs2File;
 RemoveFn RemoveCallback = RemoveOs2File;
 ExtractMessageFn ExtractMessageHook = nullptr;
 DiagnosticFn DiagnosticOutput = nullptr;
+WindowAllocFn WindowAllocator = nullptr;
 
 namespace {
+Decompressor decoder;
 uint8_t chunk[kChunkSize];
 
 void Diagnose(Diagnostic kind, const char* text) {
@@ -98,16 +100,16 @@ void WriteEntry(int fd, const char* path) {
     chunks = size = 0;
   };
   while (!ExtractionStopped()) {
-    size_t n = DecodeChunk(fd >= 0 ? gathered + size : chunk, kChunkSize);
+    size_t n = decoder.DecodeChunk(fd >= 0 ? gathered + size : chunk, kChunkSize);
     if (n == 0) break;
     if (fd < 0) continue;
     size += n;
-    marks[chunks++] = {size, Decoder.crc};
+    marks[chunks++] = {size, decoder.crc};
     if (chunks == kGatheredChunks) flush();
   }
   if (fd >= 0) flush();
   ExtractionStopped();
-  const uint32_t crc = writeFailed ? crcAtFailure : Decoder.crc;
+  const uint32_t crc = writeFailed ? crcAtFailure : decoder.crc;
   if (crc != f.crc && ExtractError != 255) ReportFailure("CRC check error!");
   if (fd < 0) return;
   close(fd);
@@ -152,7 +154,7 @@ bool ProcessEntry(const char* wanted) {
     ExtractError = 10;
     return true;
   }
-  if (!BeginEntry(h.file.method, h.file.parameters, h.file.unpackedSize, Archive.solid,
+  if (!decoder.BeginEntry(h.file.method, h.file.parameters, h.file.unpackedSize, Archive.solid,
                   ReadPacked)) {
     ReportFailure("\nNot enough memory or dictionary of archive too large.\n");
     ExtractError = 1;
@@ -217,16 +219,18 @@ size_t ReadPacked(uint8_t* buffer, size_t n) {
   return std::min(n, total);
 }
 
+int ExtractWindowExponent() { return decoder.exponent; }
+
 void ResetExtractor() {
   ExtractError = 0;
   ResetReader();
-  ResetDecompressor();
+  decoder.Reset();
   ClearUserBreak();
 }
 
 int ExtractPackage(const char* name, int mode) {
   BuildCrc32Table();
-  if (!AllocateWindow()) {
+  if (!decoder.AllocateWindow(WindowAllocator)) {
     ExtractError = 1;
     return 0;
   }
@@ -241,6 +245,6 @@ int ExtractPackage(const char* name, int mode) {
     ArchiveRewind();
   }
   RemoveUserBreakHandler();
-  FreeWindow();
+  decoder.FreeWindow();
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ace/decompressor.h"
+
 // Decides about and creates the destination of an entry: returns a host file
 // descriptor open for writing (>= 0), or a negative value when the entry is
 // not to be written. The installer uses OpenTargetFile; the packager's
@@ -31,6 +33,11 @@ extern ExtractMessageFn ExtractMessageHook;
 enum class Diagnostic { MainComment, FileComment, Entry };
 using DiagnosticFn = void (*)(Diagnostic kind, const char* text);
 extern DiagnosticFn DiagnosticOutput;
+
+// How the driver's decompressor allocates its window; nullptr = the default.
+extern WindowAllocFn WindowAllocator;
+// The exponent of the window the driver holds (0 when it holds none).
+int ExtractWindowExponent();
 
 constexpr const char kArchiveName[] = "installer";
 constexpr size_t kMaxOutputPath = 511;

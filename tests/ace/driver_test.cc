@@ -206,7 +206,7 @@ TEST_F(Driver, WindowHalvesUnderShortMemoryAndFailsBelowItsMinimum) {
   Load(Concat({MainHeader({}), FileEntry(Packed("a", kA))}));
   WindowAllocator = [](size_t n) -> uint8_t* { return n > 65536 ? nullptr : new uint8_t[n](); };
   Extraction small = Extract();
-  EXPECT_EQ(Decoder.exponent, 0);  // freed at the end
+  EXPECT_EQ(ExtractWindowExponent(), 0);  // freed at the end
   EXPECT_TRUE(small.Has("\nNot enough memory or dictionary of archive too large.\n"));
   WindowAllocator = [](size_t) -> uint8_t* { return nullptr; };
   Extraction none = Extract();
