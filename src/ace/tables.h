@@ -22,3 +22,12 @@ void SortCodeLengths(uint8_t* keys, uint16_t* order, int left, int right);
 
 // Reads one coded table for symbols 0..highest and builds its lookup table.
 bool ReadCodeTable(BitInput& in, int bits, uint16_t* table, uint8_t* lengths, int highest);
+
+// The same as ReadCodeTable with kTableBits, but each entry is packed the way
+// the symbol loop wants it: the bits to consume (at most kTableBits) in the
+// low kPackedLengthBits bits and the symbol above them. Every entry is
+// written, so the table needs no clearing; entries the code leaves free hold
+// what ReadCodeTable's table would hold there. On failure the table holds
+// garbage.
+constexpr int kPackedLengthBits = 4;
+bool ReadPackedCodeTable(BitInput& in, uint16_t* table, int highest);
