@@ -25,10 +25,11 @@
 //   main code, its extra distance bits and its length code (11 + 21 + 11)
 //   and the lookup of the next symbol's entry, which is loaded before the
 //   match is copied.
-// - Table entries carry the bits to consume and the symbol; bit 12 (symbols
+// - Table entries carry the bits to consume and the symbol; bit 14 (symbols
 //   from 256 on) tells a match from a literal. A block head builds them in
-//   one pass into a spare pair of tables, so a failing head leaves the
-//   current pair in use, exactly as when the tables were packed afterwards.
+//   one pass into a spare pair of tables, taken over only when both are
+//   good, so a failing head leaves the current pair in use, exactly as when
+//   the tables were packed afterwards.
 // Every path produces exactly what a byte-at-a-time ring decoder produces,
 // valid data or not; refills of the bit input happen at the same bit
 // positions within the same chunk as with one Skip per code.
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -57,6 +59,7 @@ static_assert(kWindowBack >= kChunkSize + kCopyOverrun);
 static_assert(sizeof(Decompressor::ahead) >= kChunkSize + kCopyOverrun);
 constexpr uint16_t kMatchFlag = 1u << (8 + kPackedLengthBits);
 constexpr uint32_t kLengthMask = (1u << kPackedLengthBits) - 1;
+static_assert(kLengthMask == 63, "entries are subtracted from a count kept modulo 64");
 
 uint8_t* AllocateZeroed(size_t bytes) { return new (std::nothrow) uint8_t[bytes](); }
 
@@ -68,25 +71,31 @@ uint64_t LoadStreamOrder(const uint8_t* p) {
 }
 
 bool ReadBlockHead(Decompressor& d) {
-  const int spare = d.current ^ 1;
-  if (!ReadPackedCodeTable(d.bits, d.mainTables[spare], kMainSymbols - 1)) return false;
-  if (!ReadPackedCodeTable(d.bits, d.lengthTables[spare], kLengthSymbols - 1)) return false;
+  if (!ReadPackedCodeTable(d.bits, d.spareMain, kMainSymbols - 1)) return false;
+  if (!ReadPackedCodeTable(d.bits, d.spareLength, kLengthSymbols - 1)) return false;
   d.blockCount = uint16_t(d.bits.Read(15));
-  d.current = spare;
+  std::memcpy(d.mainTable, d.spareMain, sizeof d.mainTable);
+  std::memcpy(d.lengthTable, d.spareLength, sizeof d.lengthTable);
   return true;
 }
 
-// Main symbols from 256 on: 256..259 reuse recent distance k, 260 + b starts
-// a new distance of class b. For the new ones: the distance's fixed part and
-// its extra bits.
+// Main symbols from 256 on, by symbol - 256: 256..259 reuse recent distance
+// 0..3, 260 + b starts a new distance of class b, whose distance has a fixed
+// part and extra bits. A class's distances all have the same base length
+// (values up to 255 give 2, up to 8191 give 3, beyond that 4).
 struct MatchKind {
   uint32_t base;
-  uint32_t extra;
+  uint16_t extra;
+  uint16_t length;
 };
 constexpr auto kMatchKinds = [] {
   std::array<MatchKind, 32> c{};
-  for (int b = 0; b < kMainSymbols - 260; ++b)
-    c[size_t(b + 4)] = b <= 1 ? MatchKind{uint32_t(b), 0} : MatchKind{1u << (b - 1), uint32_t(b - 1)};
+  for (int k = 0; k < 4; ++k) c[size_t(k)] = {0, 0, uint16_t(k < 2 ? 2 : 3)};
+  for (int b = 0; b < kMainSymbols - 260; ++b) {
+    const uint32_t base = b <= 1 ? uint32_t(b) : 1u << (b - 1);
+    const uint16_t length = uint16_t(2 + (base > 255) + (base > 8191));
+    c[size_t(b + 4)] = {base, uint16_t(b <= 1 ? 0 : b - 1), length};
+  }
   return c;
 }();
 
@@ -126,9 +135,10 @@ void CopyFar(const Chunk& c, uint32_t to, uint32_t distance, uint32_t length) {
 // The loop keeps everything it touches per symbol in locals, since every
 // byte stored into the window could otherwise alias the decoder's fields.
 // The bits from the current position on sit first bit on top in buf, of
-// which the top `have` bits are counted; the bits below them are 0 or the
-// stream's own next bits, so a top-up may OR the same bits in again. `in`
-// points at the byte after the counted bits.
+// which the top `have` bits are counted (only have's low six bits mean
+// anything: whole table entries are subtracted from it); the bits below them
+// are 0 or the stream's own next bits, so a top-up may OR the same bits in
+// again. `in` points at the byte after the counted bits.
 //
 // The bit input is refilled when the position has reached word 1022, as
 // BitInput::Skip does, but only at the next top-up (or when the loop hands
@@ -140,11 +150,11 @@ uint32_t DecodeSymbols(Decompressor& d, const Chunk& c, uint32_t target, bool& f
   uint64_t buf = 0;
   uint32_t have = 0;
   auto refill = [&] {
-    buf |= LoadStreamOrder(in) >> have;
-    in += (63 - have) >> 3;
+    buf |= LoadStreamOrder(in) >> (have & 63);
+    in += 7 - ((have >> 3) & 7);
     have |= 56;
   };
-  auto position = [&] { return int(in - bits.stream) * 8 - int(have); };
+  auto position = [&] { return int(in - bits.stream) * 8 - int(have & 63); };
   auto load = [&] {
     const int pos = bits.index * 32 + bits.bit;
     in = bits.stream + (pos >> 3);
@@ -177,25 +187,26 @@ uint32_t DecodeSymbols(Decompressor& d, const Chunk& c, uint32_t target, bool& f
     }
   };
   auto peek = [&](int n) { return uint32_t(buf >> (64 - n)); };
+  // n may carry more bits above its low six, as whole entries do.
   auto consume = [&](uint32_t n) {
-    buf <<= n;
+    buf <<= (n & 63);
     have -= n;
   };
 
   uint8_t* const window = c.window;
   const uint32_t mask = c.size - 1, size = c.size;
   const uint32_t far = size - kFarMargin;
-  uint32_t out = c.start;
-  const uint32_t end = c.start + target;
+  // Sources below this have the ring size added.
+  const uint8_t* const lowest = window - kWindowFront;
+  uint8_t* to = window + c.start;
+  uint8_t* const end = to + target;
   uint32_t r0 = d.recent[0], r1 = d.recent[1], r2 = d.recent[2], r3 = d.recent[3];
   uint16_t left = d.blockCount;
-  const uint16_t* mainTable = d.mainTables[d.current];
-  const uint16_t* lengthTable = d.lengthTables[d.current];
   load();
   // At the top of the loop at least 43 bits are counted and entry is the
   // main table's entry for them.
-  uint32_t entry = mainTable[peek(kTableBits)];
-  while (out < end) {
+  uint32_t entry = d.mainTable[peek(kTableBits)];
+  while (to < end) {
     if (left == 0) {
       store();
       const bool ok = ReadBlockHead(d);
@@ -205,20 +216,19 @@ uint32_t DecodeSymbols(Decompressor& d, const Chunk& c, uint32_t target, bool& f
         failed = true;
         break;
       }
-      mainTable = d.mainTables[d.current];
-      lengthTable = d.lengthTables[d.current];
-      entry = mainTable[peek(kTableBits)];
+      entry = d.mainTable[peek(kTableBits)];
     }
-    consume(entry & kLengthMask);
+    consume(entry);
     --left;
     if (!(entry & kMatchFlag)) {
-      window[out++] = uint8_t(entry >> kPackedLengthBits);
+      *to++ = uint8_t(entry >> kPackedLengthBits);
       topUp();
-      entry = mainTable[peek(kTableBits)];
+      entry = d.mainTable[peek(kTableBits)];
       continue;
     }
     const uint32_t kind = (entry >> kPackedLengthBits) & 31;
-    uint32_t dist, length;
+    const MatchKind k = kMatchKinds[kind];
+    uint32_t length = k.length, dist;
     if (kind < 4) {
       // Moves to the front of the recent distances.
       dist = kind == 0 ? r0 : kind == 1 ? r1 : kind == 2 ? r2 : r3;
@@ -226,33 +236,34 @@ uint32_t DecodeSymbols(Decompressor& d, const Chunk& c, uint32_t target, bool& f
       if (kind >= 2) r2 = r1;
       if (kind >= 1) r1 = r0;
       r0 = dist;
-      length = kind < 2 ? 2 : 3;
     } else {
-      const MatchKind k = kMatchKinds[kind];
       dist = k.base + uint32_t((buf >> 1) >> (63 - k.extra));
       consume(k.extra);
       r3 = r2;
       r2 = r1;
       r1 = r0;
       r0 = dist;
-      length = 2 + uint32_t(dist > 255) + uint32_t(dist > 8191);
     }
-    const uint32_t lengthEntry = lengthTable[peek(kTableBits)];
-    consume(lengthEntry & kLengthMask);
+    const uint32_t lengthEntry = d.lengthTable[peek(kTableBits)];
+    consume(lengthEntry);
     length += lengthEntry >> kPackedLengthBits;
     topUp();
-    entry = mainTable[peek(kTableBits)];
+    entry = d.mainTable[peek(kTableBits)];
 
     // Only the distance's low bits matter in a ring.
-    const uint32_t back = dist & mask;
-    if (back < far) [[likely]] {
-      int64_t from = int64_t(out) - back - 1;
-      if (from < -int64_t(kWindowFront)) from += size;
-      CopyMatch(window + out, window + from, length, back + 1);
-    } else {
-      CopyFar(c, out, back, length);
+    if (dist >= far) [[unlikely]] {
+      dist &= mask;
+      if (dist >= far) {
+        CopyFar(c, uint32_t(to - window), dist, length);
+        to += length;
+        continue;
+      }
     }
-    out += length;
+    // In integers: a source below the allocation is no pointer to form.
+    uintptr_t from = uintptr_t(to) - dist - 1;
+    if (from < uintptr_t(lowest)) from += size;
+    CopyMatch(to, reinterpret_cast<const uint8_t*>(from), length, dist + 1);
+    to += length;
   }
   store();
   d.blockCount = left;
@@ -260,7 +271,7 @@ uint32_t DecodeSymbols(Decompressor& d, const Chunk& c, uint32_t target, bool& f
   d.recent[1] = r1;
   d.recent[2] = r2;
   d.recent[3] = r3;
-  return out;
+  return uint32_t(to - window);
 }
 
 // Copies count ring bytes from index `at` on into to, wrapping at the ring's
@@ -427,9 +438,10 @@ void Decompressor::Reset() {
   crc = 0;
   std::fill(recent, recent + 4, 0u);
   blockCount = 0;
-  std::memset(mainTables, 0, sizeof mainTables);
-  std::memset(lengthTables, 0, sizeof lengthTables);
-  current = 0;
+  std::memset(mainTable, 0, sizeof mainTable);
+  std::memset(lengthTable, 0, sizeof lengthTable);
+  std::memset(spareMain, 0, sizeof spareMain);
+  std::memset(spareLength, 0, sizeof spareLength);
   std::memset(ahead, 0, sizeof ahead);
   bits.Reset();
 }

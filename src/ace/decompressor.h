@@ -58,9 +58,8 @@ struct Decompressor {
   // Packed lookup tables (see ReadPackedCodeTable) of the current block and a
   // spare pair the next block head is read into: a head that fails leaves
   // the current pair in use.
-  uint16_t mainTables[2][1 << kTableBits] = {};
-  uint16_t lengthTables[2][1 << kTableBits] = {};
-  int current = 0;
+  uint16_t mainTable[1 << kTableBits] = {}, lengthTable[1 << kTableBits] = {};
+  uint16_t spareMain[1 << kTableBits] = {}, spareLength[1 << kTableBits] = {};
   // The ring bytes from a chunk's start on as they were before it: the
   // copies' overrun spoils the bytes just ahead of the write position.
   uint8_t ahead[kChunkSize + 64] = {};

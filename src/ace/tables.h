@@ -25,9 +25,10 @@ bool ReadCodeTable(BitInput& in, int bits, uint16_t* table, uint8_t* lengths, in
 
 // The same as ReadCodeTable with kTableBits, but each entry is packed the way
 // the symbol loop wants it: the bits to consume (at most kTableBits) in the
-// low kPackedLengthBits bits and the symbol above them. Every entry is
+// low kPackedLengthBits bits and the symbol above them (so the whole entry
+// may be subtracted from a bit count kept modulo 64). Every entry is
 // written, so the table needs no clearing; entries the code leaves free hold
 // what ReadCodeTable's table would hold there. On failure the table holds
 // garbage.
-constexpr int kPackedLengthBits = 4;
+constexpr int kPackedLengthBits = 6;
 bool ReadPackedCodeTable(BitInput& in, uint16_t* table, int highest);
