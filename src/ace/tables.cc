@@ -22,9 +22,13 @@ struct SortedCodes {
 // Sorts the lengths of symbols 0..highest and gives a lone symbol (or, with
 // no codes at all, the first in order) one bit to consume.
 void SortCodes(int highest, uint8_t* lengths, SortedCodes& s) {
-  std::memcpy(s.keys, lengths, size_t(highest) + 1);
-  for (int k = 0; k <= highest; ++k) s.order[k] = uint16_t(k);
-  if (highest > 0) SortCodeLengths(s.keys, s.order, 0, highest);
+  uint32_t items[kMainSymbols];
+  for (int k = 0; k <= highest; ++k) items[k] = uint32_t(lengths[k]) << 16 | uint32_t(k);
+  if (highest > 0) SortPackedCodeLengths(items, 0, highest);
+  for (int k = 0; k <= highest; ++k) {
+    s.keys[k] = uint8_t(items[k] >> 16);
+    s.order[k] = uint16_t(items[k]);
+  }
   s.keys[highest + 1] = 0;
 
   int count = 0;

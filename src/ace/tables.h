@@ -19,6 +19,8 @@ bool BuildDecodeTable(int bits, int highest, uint8_t* lengths, uint16_t* table);
 // Descending in-place quicksort of keys[left..right], carrying order along.
 // Its exact partition decides which symbol gets which code.
 void SortCodeLengths(uint8_t* keys, uint16_t* order, int left, int right);
+// The same sort on items key << 16 | symbol: the same order, faster.
+void SortPackedCodeLengths(uint32_t* items, int left, int right);
 
 // Reads one coded table for symbols 0..highest and builds its lookup table.
 bool ReadCodeTable(BitInput& in, int bits, uint16_t* table, uint8_t* lengths, int highest);

@@ -54,8 +54,12 @@ TEST(CodeTables, SortIsDescendingAndKeepsPairsOnAnyInput) {
       keys[k] = original[k] = uint8_t((seed >> 16) % (round % 2 ? 3 : 16));
       order[k] = uint16_t(k);
     }
+    std::vector<uint32_t> items(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) items[k] = uint32_t(keys[k]) << 16 | uint32_t(k);
     SortCodeLengths(keys.data(), order.data(), 0, n - 1);
+    SortPackedCodeLengths(items.data(), 0, n - 1);
     for (int k = 0; k < n; ++k) {
+      ASSERT_EQ(items[k], uint32_t(keys[k]) << 16 | order[k]) << "the packed sort leaves another order";
       EXPECT_EQ(keys[k], original[order[k]]);
       if (k) {
         EXPECT_GE(keys[k - 1], keys[k]);
