@@ -7,19 +7,20 @@
 // entry ends as soon as its bits run past the packed data actually delivered
 // (decoding stale buffer words could only pad the file with garbage).
 //
-// Speed comes from keeping every per-symbol test out of the loop:
+// Speed comes from taking what can be done per chunk or per block out of the
+// per-symbol work:
 // - The ring has margins. A chunk's writes run on past the ring's end into
 //   the back margin and are moved to the ring's start when the chunk is done;
 //   before the ring's start lies a copy of its last bytes, refreshed per
 //   chunk. So a match source and destination are plain pointers: no write is
 //   masked and no match tests for the wrap (a source far behind the ring's
 //   start is moved up by the ring size once).
-// - Copies go in whole 16- or 8-byte pieces and may write past the match.
-//   That spoils at most the 15 ring bytes just ahead of the write position,
-//   the oldest ones, which only a distance within a few hundred bytes of the
-//   ring size can reach; such a match takes an exact byte path that reads
-//   them from a copy taken at the chunk's start, and the chunk's end puts
-//   them back.
+// - Copies go in whole 16- or 8-byte pieces, the first 32 (or 16) bytes
+//   without a test, and may write past the match. That spoils at most the
+//   31 ring bytes just ahead of the write position, the oldest ones, which
+//   only a distance within a few hundred bytes of the ring size can reach;
+//   such a match takes an exact byte path that reads them from a copy taken
+//   at the chunk's start, and the chunk's end puts them back.
 // - The bits come from a stream-order copy of the bit input's words with one
 //   64-bit load per symbol, leaving at least 56 bits: enough for a match's
 //   main code, its extra distance bits and its length code (11 + 21 + 11)
