@@ -13,7 +13,6 @@ constexpr int kWindowExponent = 20;
 // the chunk copy would overwrite its own start.
 constexpr int kMinWindowExponent = 11;
 constexpr size_t kChunkSize = 2048;
-constexpr int kSymbolBits = 9;
 // Bytes the window's allocation has beyond its 2^E ring: a mirror of the
 // ring's last bytes before its start and room for one chunk behind its end.
 constexpr size_t kWindowFront = 320;
