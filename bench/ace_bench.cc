@@ -3,6 +3,7 @@
 //
 //   ace_bench compress FOLDER OUT.ace      writer, solid, default level
 //   ace_bench decode OUT.ace FILE.gz       our decoder vs zlib and libdeflate
+//   ace_bench once ace|zlib|libdeflate FILE   one decoding pass, for callgrind
 //   ace_bench extract OUT.ace              one full extraction (for peak memory)
 //   ace_bench verify FILE                  the installation run's check before it
 //                                          writes: an installer (every package)
@@ -110,26 +111,43 @@ size_t DecodeAll(const Bytes& a) {
   return produced;
 }
 
+size_t Inflate(const Bytes& gz, Bytes& out) {
+  z_stream z{};
+  inflateInit2(&z, 31);
+  z.next_in = const_cast<Bytes::value_type*>(gz.data());
+  z.avail_in = uInt(gz.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  inflate(&z, Z_FINISH);
+  inflateEnd(&z);
+  return z.total_out;
+}
+
+size_t Deflate(const Bytes& gz, Bytes& out) {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  size_t got = 0;
+  libdeflate_gzip_decompress(d, gz.data(), gz.size(), out.data(), out.size(), &got);
+  libdeflate_free_decompressor(d);
+  return got;
+}
+
+// One pass of one decoder: instructions per output byte under callgrind.
+int Once(const std::string& which, const char* path) {
+  const Bytes in = Load(path);
+  Bytes out(which == "ace" ? 0 : 200u << 20);
+  const size_t size = which == "ace" ? DecodeAll(in) : which == "zlib" ? Inflate(in, out) : Deflate(in, out);
+  std::printf("decoded_bytes %zu\n", size);
+  return 0;
+}
+
 int Decode(const char* acePath, const char* gzPath) {
   const Bytes ace = Load(acePath), gz = Load(gzPath);
   size_t size = 0;
   const double tAce = Best(3, [&] { size = DecodeAll(ace); });
   Bytes out(size + (1 << 20));
-  const double tZlib = Best(3, [&] {
-    z_stream z{};
-    inflateInit2(&z, 31);
-    z.next_in = const_cast<Bytes::value_type*>(gz.data());
-    z.avail_in = uInt(gz.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-  });
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  const double tZlib = Best(3, [&] { Inflate(gz, out); });
   size_t got = 0;
-  const double tDeflate =
-      Best(3, [&] { libdeflate_gzip_decompress(d, gz.data(), gz.size(), out.data(), out.size(), &got); });
-  libdeflate_free_decompressor(d);
+  const double tDeflate = Best(3, [&] { got = Deflate(gz, out); });
   std::printf("decoded_bytes %zu\nace_decode_mb_s %.1f\nzlib_inflate_mb_s %.1f\nlibdeflate_mb_s %.1f\n", size,
               size / tAce / 1e6, size / tZlib / 1e6, got / tDeflate / 1e6);
   return 0;
@@ -215,9 +233,10 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "compress" && argc == 4) return Compress(argv[2], argv[3]);
   if (mode == "decode" && argc == 4) return Decode(argv[2], argv[3]);
+  if (mode == "once" && argc == 4) return Once(argv[2], argv[3]);
   if (mode == "extract" && argc == 3) return Extract(argv[2]);
   if (mode == "verify" && argc == 3) return Verify(argv[2]);
   if (mode == "idle") return 0;
-  std::fprintf(stderr, "usage: ace_bench compress FOLDER OUT.ace | decode OUT.ace FILE.gz | extract OUT.ace | verify FILE | idle\n");
+  std::fprintf(stderr, "usage: ace_bench compress FOLDER OUT.ace | decode OUT.ace FILE.gz | once ace|zlib|libdeflate FILE | extract OUT.ace | verify FILE | idle\n");
   return 2;
 }

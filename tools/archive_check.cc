@@ -11,17 +11,9 @@
 #include "ace/reader.h"
 #include "archive_input.h"
 #include "payload/payload.h"
-#include "shared/state.h"
+#include "ace/format.h"
 
 namespace {
-std::vector<PackageFile>* recorded = nullptr;
-
-int RecordAndDiscard(const char* name, uint32_t attributes, uint32_t) {
-  const bool directory = attributes & 0x10;
-  if (recorded) recorded->push_back({name, directory});
-  return directory ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
-}
-
 void CloseInput() {
   if (PayloadStream) std::fclose(PayloadStream);
   PayloadStream = nullptr;
@@ -41,27 +33,28 @@ bool TestReadyArchive(const std::string& path, ArchiveCheck& out, std::string& e
     error = path + " is an installer, not an ACE archive (give the archive itself)";
     return false;
   }
-  CaptureExtractionMessages("quivox-pack build");
-  PlacementCallback = RecordAndDiscard;
-  StampCallback = nullptr;
-  RemoveCallback = nullptr;
-  recorded = &out.entries;
-  SelectPackage(input.packages[0]);
+  ExtractionHooks hooks = CaptureExtractionMessages("quivox-pack build");
+  hooks.place = [&out](const char* name, uint32_t attributes, uint32_t) -> Placement {
+    const bool directory = attributes & kAttributeDirectory;
+    out.entries.push_back({name, directory});
+    if (directory) return {};
+    return {open("/dev/null", O_WRONLY | O_CLOEXEC)};
+  };
   const int before = CapturedFailures();
-  ExtractPackage(nullptr, 2);
-  recorded = nullptr;
-  const bool decoded = CapturedFailures() == before && ExtractError == 0;
-  out.files = FilesDone;
+  Extractor extractor(SelectPackage(input.packages[0]), hooks, kToolUserPath);
+  const ExtractionResult r = extractor.Extract(nullptr);
+  const bool decoded = CapturedFailures() == before && r.status == ExtractionStatus::Ok;
+  out.files = r.entries;
   CloseInput();
   if (!decoded) {
     error = path + " fails the test (see the messages above)";
     return false;
   }
-  if (Archive.volume != 0) {
-    error = path + " is volume " + std::to_string(Archive.volume) + " of a multi-volume archive";
+  if (r.facts.volume != 0) {
+    error = path + " is volume " + std::to_string(r.facts.volume) + " of a multi-volume archive";
     return false;
   }
-  if (const char* problem = WalkEndProblem()) {
+  if (const char* problem = WalkEndProblem(r.walkEnd)) {
     error = path + " is damaged after entry \"" + CurrentEntryName() + "\": " + problem;
     return false;
   }

@@ -35,6 +35,7 @@ void BitInput::Start(PackedSource from) {
   index = 0;
   bit = 0;
   code = word[0];
+  UpdateStream();
 }
 
 void BitInput::StartFromMemory(const uint8_t* bytes, size_t count) {
@@ -46,6 +47,7 @@ void BitInput::StartFromMemory(const uint8_t* bytes, size_t count) {
   index = 0;
   bit = 0;
   code = word[0];
+  UpdateStream();
 }
 
 void BitInput::Refill() {
@@ -57,10 +59,21 @@ void BitInput::Refill() {
   ToHostOrder(word + 2, got);
   int64_t carried = std::max<int64_t>(validBits - int64_t(kRefillWord) * 32, 0);
   validBits = carried >= 64 ? 64 + int64_t(got) * 8 : carried;
+  UpdateStream();
+}
+
+void BitInput::UpdateStream() {
+  for (int i = 0; i <= kBitWords; ++i) {
+    const uint32_t w = word[i];
+    const uint32_t be = std::endian::native == std::endian::little ? __builtin_bswap32(w) : w;
+    std::memcpy(stream + 4 * i, &be, 4);
+  }
+  std::memset(stream + 4 * (kBitWords + 1), 0, sizeof stream - 4 * (kBitWords + 1));
 }
 
 void BitInput::Reset() {
   std::memset(word, 0, sizeof word);
+  std::memset(stream, 0, sizeof stream);
   index = bit = 0;
   code = 0;
   source = nullptr;

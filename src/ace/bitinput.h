@@ -24,11 +24,15 @@ struct PackedSource {
 struct BitInput {
   // One word more than the buffer holds: the decoder's 64-bit reads may
   // touch it but never use its bits.
-  uint32_t word[kBitWords + 1];
+  uint32_t word[kBitWords + 1] = {};
   int index = 0;     // word index, 0..1021 between operations
   int bit = 0;       // bit position in that word, 0..31
   uint32_t code = 0; // the next 32 bits
   PackedSource source = nullptr;
+  // The same words as bytes in stream order (each word's top byte first), so
+  // the symbol loop can take 64 bits at any byte with one load. Eight bytes
+  // more than the words: such a load may start at the buffer's last byte.
+  uint8_t stream[kBitWords * 4 + 8] = {};
   // Bits of the buffer that hold delivered bytes. Reading past them means
   // the packed data has run out: nothing valid can follow.
   int64_t validBits = 0;
@@ -58,4 +62,7 @@ struct BitInput {
   void StartFromMemory(const uint8_t* bytes, size_t count);
   void Refill();
   void Reset();
+
+ private:
+  void UpdateStream();
 };

@@ -19,6 +19,18 @@ bool BuildDecodeTable(int bits, int highest, uint8_t* lengths, uint16_t* table);
 // Descending in-place quicksort of keys[left..right], carrying order along.
 // Its exact partition decides which symbol gets which code.
 void SortCodeLengths(uint8_t* keys, uint16_t* order, int left, int right);
+// The same sort on items key << 16 | symbol: the same order, faster.
+void SortPackedCodeLengths(uint32_t* items, int left, int right);
 
 // Reads one coded table for symbols 0..highest and builds its lookup table.
 bool ReadCodeTable(BitInput& in, int bits, uint16_t* table, uint8_t* lengths, int highest);
+
+// The same as ReadCodeTable with kTableBits, but each entry is packed the way
+// the symbol loop wants it: the bits to consume (at most kTableBits) in the
+// low kPackedLengthBits bits and the symbol above them (so the whole entry
+// may be subtracted from a bit count kept modulo 64). Every entry is
+// written, so the table needs no clearing; entries the code leaves free hold
+// what ReadCodeTable's table would hold there. On failure the table holds
+// garbage.
+constexpr int kPackedLengthBits = 6;
+bool ReadPackedCodeTable(BitInput& in, uint16_t* table, int highest);

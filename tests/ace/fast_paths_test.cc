@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ace/crc.h"
+#include "ace/decompressor.h"
+#include "ace/extract.h"
 #include "ace/harness.h"
 
 namespace {
@@ -119,5 +121,98 @@ TEST_F(FastMatchCopy, SourcesAheadOfTheWritePositionReadTheOldWindow) {
   EXPECT_TRUE(x.messages.empty()) << x.messages[0];
   ASSERT_EQ(x.files.count("f"), 1u);
   EXPECT_TRUE(x.files["f"] == out);
+}
+
+// A plain ring of 2^exponent bytes, written a byte at a time: what every
+// stream must decode to, whatever its distances.
+struct RingModel {
+  explicit RingModel(int exponent) : ring(size_t(1) << exponent), mask((1u << exponent) - 1) {}
+  std::vector<uint8_t> ring;
+  uint32_t mask, pos = 0;
+  uint32_t recent[4] = {};  // most recent first
+  Bytes out;
+  StreamWriter w;
+  void Put(uint8_t c) {
+    ring[pos] = c;
+    pos = (pos + 1) & mask;
+    out.push_back(c);
+  }
+  void Copy(uint32_t d, int length) {
+    uint32_t src = (pos - d - 1) & mask;
+    for (int i = 0; i < length; ++i, src = (src + 1) & mask) Put(ring[src]);
+  }
+  void Literal(uint8_t c) {
+    w.Literal(c);
+    Put(c);
+  }
+  void New(uint32_t d, int length) {
+    const int base = d <= 255 ? 2 : d <= 8191 ? 3 : 4;
+    length = std::clamp(length, base, base + 255);
+    std::copy_backward(recent, recent + 3, recent + 4);
+    recent[0] = d;
+    w.NewDistance(d, length);
+    Copy(d, length);
+  }
+  void Reuse(int k, int length) {
+    length = std::clamp(length, k < 2 ? 2 : 3, (k < 2 ? 2 : 3) + 255);
+    const uint32_t d = recent[k];
+    std::copy_backward(recent, recent + k, recent + k + 1);
+    recent[0] = d;
+    w.Reuse(k, length);
+    Copy(d, length);
+  }
+};
+
+// Random streams on the smallest window (2 KiB, as short memory leaves it),
+// where a chunk is nearly the whole ring: distances beyond the ring, just
+// short of its size (the bytes right ahead of the write position), sources
+// ahead of the write position, short gaps, every way of crossing the ring's
+// end; several chunks, blocks and bit-input refills.
+TEST_F(FastMatchCopy, RandomStreamsOnTheSmallestWindowMatchAPlainRing) {
+  allocate_ = [](size_t n) -> uint8_t* {
+    return n > (size_t(1) << kMinWindowExponent) + kWindowMargins ? nullptr : new uint8_t[n]();
+  };
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    RingModel m(kMinWindowExponent);
+    uint32_t x = seed * 2654435761u;
+    auto next = [&x](uint32_t n) {
+      x = x * 1664525u + 1013904223u;
+      return uint32_t((uint64_t(x >> 8) * n) >> 24);
+    };
+    const uint32_t size = 1u << kMinWindowExponent;
+    while (m.out.size() < 120000) {
+      const uint32_t what = next(16);
+      const int length = int(2 + (next(4) == 0 ? next(258) : next(20)));
+      if (what < 7) {
+        m.Literal(uint8_t(next(256)));
+      } else if (what < 9) {
+        m.Reuse(int(next(4)), length);
+      } else if (what < 11) {
+        m.New(next(40), length);  // short gaps
+      } else if (what < 13) {
+        m.New(size - 1 - next(400), length);  // the oldest ring bytes
+      } else if (what < 14) {
+        m.New(next(4 * size), length);
+      } else if (what < 15) {
+        m.New(next(1u << 22), length);  // far beyond the ring
+      } else {
+        m.New(size + next(40), length);
+      }
+    }
+    FileSpec f;
+    f.name = "f";
+    f.packed = m.w.Finish(size_t(1000 + seed * 3000));
+    f.parameters = kMinWindowExponent - 10;
+    f.unpacked = uint32_t(m.out.size());
+    f.crc = AceCrc(m.out);
+    Load(Concat({MainHeader({}), FileEntry(f)}));
+    Extraction x2 = Extract();
+    EXPECT_TRUE(x2.messages.empty()) << x2.messages[0];
+    ASSERT_EQ(x2.files.count("f"), 1u);
+    const Bytes& got = x2.files["f"];
+    size_t diff = 0;
+    while (diff < std::min(got.size(), m.out.size()) && got[diff] == m.out[diff]) ++diff;
+    EXPECT_EQ(diff, m.out.size()) << "seed " << seed;
+  }
 }
 }  // namespace

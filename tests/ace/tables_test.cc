@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,8 +55,12 @@ TEST(CodeTables, SortIsDescendingAndKeepsPairsOnAnyInput) {
       keys[k] = original[k] = uint8_t((seed >> 16) % (round % 2 ? 3 : 16));
       order[k] = uint16_t(k);
     }
+    std::vector<uint32_t> items(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) items[k] = uint32_t(keys[k]) << 16 | uint32_t(k);
     SortCodeLengths(keys.data(), order.data(), 0, n - 1);
+    SortPackedCodeLengths(items.data(), 0, n - 1);
     for (int k = 0; k < n; ++k) {
+      ASSERT_EQ(items[k], uint32_t(keys[k]) << 16 | order[k]) << "the packed sort leaves another order";
       EXPECT_EQ(keys[k], original[order[k]]);
       if (k) {
         EXPECT_GE(keys[k - 1], keys[k]);
@@ -136,5 +141,45 @@ TEST(CodeTables, RunSymbolOnlyTableDecodesAsOneSymbol) {
   for (uint8_t l : lengths) ones += l;
   EXPECT_EQ(ones, 1);
   EXPECT_EQ(lengths[symbol], 1);
+}
+
+// The decoder's packed tables must hold what the plain table and lengths
+// say, entry for entry, also where a code leaves entries free (0, or the
+// width code's entries in the first 128) and for a lone symbol.
+TEST(CodeTables, PackedTableMatchesThePlainTableEntryForEntry) {
+  std::vector<std::vector<uint8_t>> cases;
+  cases.push_back(std::vector<uint8_t>(kMainSymbols, 9));  // incomplete: half the table
+  std::vector<uint8_t> few(kMainSymbols, 0);
+  few[3] = 11, few[200] = 11, few[270] = 10;  // four entries filled
+  cases.push_back(few);
+  std::vector<uint8_t> lone(kLengthSymbols, 0);
+  lone[77] = 5;  // a lone symbol: 64 entries, consumed with one bit
+  cases.push_back(lone);
+  std::vector<uint8_t> full(kLengthSymbols, 8);  // complete
+  cases.push_back(full);
+  std::vector<uint8_t> mixed(kMainSymbols, 0);
+  for (int k = 0; k < kMainSymbols; ++k) mixed[size_t(k)] = uint8_t(k % 7 == 0 ? 0 : 4 + k % 8);
+  cases.push_back(mixed);
+  for (const auto& lengths : cases) {
+    Bytes out;
+    AceBitWriter w(out);
+    PutCodeTable(w, lengths);
+    w.Flush();
+    out.resize(out.size() + 8, 0);
+    const int highest = int(lengths.size()) - 1;
+    BitInput plainIn, packedIn;
+    plainIn.StartFromMemory(out.data(), out.size());
+    packedIn.StartFromMemory(out.data(), out.size());
+    uint16_t plain[2048], packed[2048];
+    std::vector<uint8_t> read(kMainSymbols, 0);
+    const bool ok = ReadCodeTable(plainIn, kTableBits, plain, read.data(), highest);
+    ASSERT_EQ(ReadPackedCodeTable(packedIn, packed, highest), ok);
+    ASSERT_TRUE(ok);
+    for (int i = 0; i < 2048; ++i) {
+      const uint16_t expect = uint16_t(plain[i] << kPackedLengthBits | std::min<int>(read[plain[i]], kTableBits));
+      ASSERT_EQ(packed[i], expect) << "entry " << i;
+    }
+    EXPECT_EQ(plainIn.index * 32 + plainIn.bit, packedIn.index * 32 + packedIn.bit);
+  }
 }
 }  // namespace
