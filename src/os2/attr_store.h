@@ -7,6 +7,8 @@
 // the drive's root, as OS/2 itself keeps them on FAT: one line per path,
 // "<attr|-> <date|-> <time|-> <path below the root>".
 #pragma once
+#include <sys/stat.h>
+
 #include "os2/path_resolve.h"
 #include "os2/types.h"
 
@@ -29,6 +31,9 @@ void MoveStoredInfo(const ResolvedPath& from, const ResolvedPath& to);
 // Effective attributes: the stored ones, else FILE_READONLY for a file
 // without the owner's write permission; FILE_DIRECTORY for folders.
 ULONG EffectiveAttributes(const ResolvedPath& path);
+// The same from what the caller has already read (one pass per file).
+ULONG EffectiveAttributes(const ResolvedPath& path, const struct stat& st,
+                          const StoredOs2Info& stored);
 
 // Tests: use the sidecar even where extended attributes work.
 void ForceAttributeSidecar(bool force);
