@@ -199,7 +199,7 @@ bool SaveToSidecar(const ResolvedPath& p, const StoredOs2Info& info) {
 
 }  // namespace
 
-StoredOs2Info LoadStoredInfo(const ResolvedPath& p) {
+StoredOs2Info LoadStoredInfo(const ResolvedPath& p, StoredPart part) {
   if (UseSidecar()) return LoadFromSidecar(p);
   StoredOs2Info info;
   const std::string held = HeldPath(p);
@@ -207,7 +207,7 @@ StoredOs2Info LoadStoredInfo(const ResolvedPath& p) {
   std::string text;
   if (ReadXattr(held, kAttrName, text, &unsupported)) info.hasAttr = ParseAttr(text, info.attr);
   if (unsupported) return LoadFromSidecar(p);
-  if (ReadXattr(held, kCtimeName, text, &unsupported))
+  if (part == StoredPart::kAll && ReadXattr(held, kCtimeName, text, &unsupported))
     info.hasCreation = ParseCreation(text, info.creationDate, info.creationTime);
   return info;
 }

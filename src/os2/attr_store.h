@@ -20,7 +20,8 @@ struct StoredOs2Info {
   USHORT creationTime = 0;  // packed FTIME
 };
 
-StoredOs2Info LoadStoredInfo(const ResolvedPath& path);
+enum class StoredPart { kAll, kAttributes };
+StoredOs2Info LoadStoredInfo(const ResolvedPath& path, StoredPart part = StoredPart::kAll);
 // False when neither place can take the values.
 bool SaveStoredInfo(const ResolvedPath& path, const StoredOs2Info& info);
 // The sidecar follows deletions and renames (extended attributes do so by

@@ -80,6 +80,10 @@ bool IsDirectory(const ResolvedPath& p) {
 
 // The final component as it is, link or not.
 bool StatLeaf(const ResolvedPath& p, struct stat& st) {
+  if (p.haveLeafStat) {
+    st = p.leafStat;
+    return true;
+  }
   return p.parent.valid() &&
          ::fstatat(p.parent.get(), p.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }

@@ -229,10 +229,10 @@ APIRET FollowTarget(Walk& w, const DriveRoot& root, const std::string& target, H
   return NO_ERROR;
 }
 
-// The on-disk name of `name` in the folder, or empty when there is none.
-std::string FindOnDisk(int dirFd, const std::string& name) {
-  struct stat st;
-  if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+// The on-disk name of `name` in the folder, or empty when there is none;
+// *st gets what is there under that name.
+std::string FindOnDisk(int dirFd, const std::string& name, struct stat* st) {
+  if (::fstatat(dirFd, name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0) return name;
   if (errno != ENOENT) return {};
   int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listFd < 0) return {};
@@ -248,6 +248,7 @@ std::string FindOnDisk(int dirFd, const std::string& name) {
     if (SameIgnoringCase(n, name) && (best.empty() || n < best)) best = n;
   }
   ::closedir(d);
+  if (!best.empty() && ::fstatat(dirFd, best.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) best.clear();
   return best;
 }
 
@@ -280,12 +281,10 @@ APIRET SettleFinalLink(Walk& w, const DriveRoot& root, int parentFd, const std::
     physical = w.Physical() + "/" + hit.name;
   }
   out.parent.reset(::fcntl(where, F_DUPFD_CLOEXEC, 0));
-  return out.parent.valid() ? NO_ERROR : ERROR_ACCESS_DENIED;
-}
-
-bool IsLinkAt(int dirFd, const std::string& name) {
-  struct stat st;
-  return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  if (!out.parent.valid()) return ERROR_ACCESS_DENIED;
+  out.haveLeafStat =
+      ::fstatat(out.parent.get(), out.leaf.c_str(), &out.leafStat, AT_SYMLINK_NOFOLLOW) == 0;
+  return NO_ERROR;
 }
 
 // The whole parent folder in one call: the exact spelling exists and has no
@@ -298,9 +297,9 @@ bool FastParent(const DriveRoot& root, const std::vector<std::string>& parts, Re
   if (fd < 0) return false;
   HostFd parent(fd);
   const std::string& leaf = parts.back();
-  std::string name = FindOnDisk(parent.get(), leaf);
-  if (!name.empty() && IsLinkAt(parent.get(), name)) return false;  // the walk settles links
-  out.exists = !name.empty();
+  std::string name = FindOnDisk(parent.get(), leaf, &out.leafStat);
+  if (!name.empty() && S_ISLNK(out.leafStat.st_mode)) return false;  // the walk settles links
+  out.exists = out.haveLeafStat = !name.empty();
   out.parentExists = true;
   out.leaf = name.empty() ? leaf : name;
   out.relative = rel.empty() ? out.leaf : rel + "/" + out.leaf;
@@ -352,7 +351,9 @@ APIRET ResolveOs2Path(std::string_view path, ResolvedPath& out, FinalLink finalL
     out.isRoot = out.exists = out.parentExists = true;
     out.leaf = ".";
     out.parent.reset(::fcntl(root->fd.get(), F_DUPFD_CLOEXEC, 0));
-    return out.parent.valid() ? NO_ERROR : ERROR_NOT_READY;
+    if (!out.parent.valid()) return ERROR_NOT_READY;
+    out.haveLeafStat = ::fstat(out.parent.get(), &out.leafStat) == 0;
+    return NO_ERROR;
   }
   if (FastParent(*root, parts, out)) return NO_ERROR;
   out.os2.resize(3);
@@ -365,14 +366,16 @@ APIRET ResolveOs2Path(std::string_view path, ResolvedPath& out, FinalLink finalL
   std::string trail;  // components below the last existing folder, as written
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
-    std::string name = existing ? FindOnDisk(w.Current(), parts[i]) : std::string();
+    struct stat st;
+    std::string name = existing ? FindOnDisk(w.Current(), parts[i], &st) : std::string();
     if (name.empty()) {
       name = parts[i];
       if (last) out.parentExists = existing;
       existing = false;
     } else if (last) {
       out.parentExists = true;
-      out.exists = true;
+      out.exists = out.haveLeafStat = true;
+      out.leafStat = st;
     } else {
       Hit hit;
       if (APIRET rc = Step(w, *root, name, hit); rc != NO_ERROR) return rc;
@@ -392,7 +395,7 @@ APIRET ResolveOs2Path(std::string_view path, ResolvedPath& out, FinalLink finalL
   std::string physical = w.Physical() + trail + "/" + out.leaf;
   if (out.parentExists) {
     const int parentFd = w.Current();
-    if (out.exists && IsLinkAt(parentFd, out.leaf)) {
+    if (out.exists && S_ISLNK(out.leafStat.st_mode)) {
       Walk probe = w;  // the link's own folder stays where it is
       if (APIRET rc = SettleFinalLink(probe, *root, parentFd, out.leaf, finalLink, out, physical);
           rc != NO_ERROR)

@@ -34,6 +34,9 @@ struct ResolvedPath {
   // parentExists), and its name there ("." for the drive root).
   HostFd parent;
   std::string leaf;
+  // The final place as the lookup saw it (no link followed), when it exists.
+  struct stat leafStat {};
+  bool haveLeafStat = false;
   std::shared_ptr<const DriveRoot> root;
   int RootFd() const { return root ? root->fd.get() : -1; }
 };

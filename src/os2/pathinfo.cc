@@ -74,7 +74,12 @@ APIRET Resolve(const char* path, ResolvedPath& p, struct stat& st) {
   if (!path) return ERROR_INVALID_PARAMETER;
   APIRET rc = ResolveOs2Path(path, p, FinalLink::kFollow);
   if (rc != NO_ERROR) return rc;
-  if (!p.exists || ::fstatat(p.parent.get(), p.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (!p.exists) return p.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  if (p.haveLeafStat) {
+    st = p.leafStat;
+    return NO_ERROR;
+  }
+  if (::fstatat(p.parent.get(), p.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return p.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
   return NO_ERROR;
 }
@@ -176,7 +181,8 @@ APIRET Os2StampFile(const char* path, FDATE date, FTIME time) {
   if (APIRET rc = Resolve(path, p, st); rc != NO_ERROR) return rc;
   const timespec when = zero ? timespec{0, UTIME_OMIT} : ToHostTime(date, time);
   const timespec times[2] = {when, when};
-  StoredOs2Info stored = LoadStoredInfo(p);
+  // The creation time is about to be replaced: only the attributes are read.
+  StoredOs2Info stored = LoadStoredInfo(p, zero ? StoredPart::kAll : StoredPart::kAttributes);
   ULONG attr = EffectiveAttributes(p, st, stored) &
                (FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED);
   return Apply(p, st, times, stored, attr, !zero, UshortFromFdate(date), UshortFromFtime(time));
