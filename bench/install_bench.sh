@@ -10,12 +10,15 @@
 # whole-process runs (default 5) with the page cache warm, the target tree
 # removed before each run and not timed.
 #
-# Usage: bench/install_bench.sh [BUILD_DIR] [RUNS]   (BUILD_DIR default: build-rel,
-# configured as Release and built here when its binaries are missing)
+# Usage: bench/install_bench.sh [BUILD_DIR] [RUNS] [EARLIER_STUB]
+#   BUILD_DIR default: build-rel, configured as Release and built here when its
+#   binaries are missing. EARLIER_STUB: a quivox stub of an earlier version,
+#   timed in the same rounds (before/after figures from one run).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$src/build-rel}
 runs=${2:-5}
+earlier=${3:-}
 if [[ ! -x $build/quivox || ! -x $build/quivox-pack ]]; then
   cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target quivox quivox-pack -j2 >/dev/null
@@ -49,6 +52,9 @@ find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' -size +100k | L
   take "$corpus/lib" 36000000
 cp "$src/sample/zova/product.ini" "$work/product/product.ini"
 "$pack" build "$work/product/product.ini" --stub "$build/quivox" -o "$work/installer" >/dev/null
+if [[ -n $earlier ]]; then
+  "$pack" build "$work/product/product.ini" --stub "$earlier" -o "$work/installer-earlier" >/dev/null
+fi
 
 # The same files as one tar, compressed the way such files are shipped.
 tar --sort=name --owner=0 --group=0 -cf "$work/corpus.tar" -C "$work/product/package1/USERDIR" corpus
@@ -78,11 +84,13 @@ export QUIVOX_MACHINE=$work/machine/machine.ini
 
 declare -A result
 for round in $(seq 0 "$runs"); do  # round 0 warms the page cache and is dropped
+  if [[ -n $earlier ]]; then e=$(timed "$reset_machine" "$work/installer-earlier"); fi
   i=$(timed "$reset_machine" "$work/installer")
   g=$(timed "$reset_tar" tar xzf "$work/corpus.tar.gz" -C "$work/tar-out")
   x=$(timed "$reset_tar" tar xJf "$work/corpus.tar.xz" -C "$work/tar-out")
   if (( round > 0 )); then
     result[install]+="$i"$'\n'
+    [[ -n $earlier ]] && result[earlier]+="$e"$'\n'
     result[gz]+="$g"$'\n'
     result[xz]+="$x"$'\n'
   fi
@@ -99,5 +107,10 @@ read -r xmin xmed <<<"$(printf %s "${result[xz]}" | stats)"
 echo "corpus: $files files, $bytes bytes; $runs runs each, wall seconds (min / median)"
 printf '%-28s %8s %8s %10s\n' "" min median "median/tgz"
 printf '%-28s %8s %8s %10.2f\n' "headless install" "$imin" "$imed" "$(echo "$imed / $gmed" | bc -l)"
+if [[ -n $earlier ]]; then
+  read -r emin emed <<<"$(printf %s "${result[earlier]}" | stats)"
+  printf '%-28s %8s %8s %10.2f\n' "headless install, earlier" "$emin" "$emed" \
+    "$(echo "$emed / $gmed" | bc -l)"
+fi
 printf '%-28s %8s %8s %10.2f\n' "tar xzf (gzip -9)" "$gmin" "$gmed" 1
 printf '%-28s %8s %8s %10.2f\n' "tar xJf (xz -6)" "$xmin" "$xmed" "$(echo "$xmed / $gmed" | bc -l)"
