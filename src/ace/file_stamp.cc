@@ -6,13 +6,9 @@
 #include "os2/pathinfo.h"
 
 void StampOs2File(const char* outputPath, uint32_t dosTime) {
-  FILESTATUS3 info = {};
-  DosQueryPathInfo(outputPath, FIL_STANDARD, &info, sizeof info);
-  const FDATE date = FdateFromUshort(USHORT(dosTime >> 16));
-  const FTIME time = FtimeFromUshort(USHORT(dosTime & 0xFFFF));
-  info.fdateCreation = info.fdateLastAccess = info.fdateLastWrite = date;
-  info.ftimeCreation = info.ftimeLastAccess = info.ftimeLastWrite = time;
-  DosSetPathInfo(outputPath, FIL_STANDARD, &info, sizeof info, 0);
+  // One lookup and one pass over the file: times, creation time, attributes.
+  Os2StampFile(outputPath, FdateFromUshort(USHORT(dosTime >> 16)),
+               FtimeFromUshort(USHORT(dosTime & 0xFFFF)));
 }
 
 void RemoveOs2File(const char* outputPath) { DosDelete(outputPath); }

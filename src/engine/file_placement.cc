@@ -74,6 +74,12 @@ void PrepareTargetDirectory(const char* name) {
   size_t last = cut.find_last_of('\\');
   if (last == std::string::npos) return;
   cut.resize(last + 1);
+  // Most entries land in a folder that is already there (made for the entry
+  // before), and then every folder above it is there too: one look at the
+  // deepest settles the walk.
+  const std::string deepest = cut.substr(0, last);
+  const bool driveOnly = deepest.size() == 2 && deepest[1] == ':';
+  if (!deepest.empty() && !driveOnly && deepest.back() != '\\' && Exists(deepest.c_str())) return;
   for (size_t i = 0; i < cut.size(); ++i) {
     if (cut[i] != '\\') continue;
     if (i == 2 && cut[1] == ':') continue;  // the root behind "X:"

@@ -1,10 +1,11 @@
 // Picking the primary display adapter among the functions of a walk.
 //
-// Two walks: one to count, one to fill an array of exactly that size. The bus
-// may change between them (a hot-plugged card, an edited device list), so
-// only the records both the array and the second walk cover are looked at.
+// One walk collects the functions; the kept array is then made to fit them.
+// (Counting first and filling in a second walk reads every function's
+// configuration twice, which on a host is most of the start-up time.)
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "hwdetect/state.h"
 
@@ -22,15 +23,20 @@ const PciDeviceRecord* FindPrimaryDisplayAdapter() {
   s.records.reset();
   s.recordCount = 0;
 
-  const ULONG counted = CountPciDevices();
-  if (counted == 0) return nullptr;
-  s.records.reset(new (std::nothrow) PciDeviceRecord[counted]());
+  std::vector<PciDeviceRecord> found;
+  bool noMemory = false;
+  WalkPciDevices([&](const PciDeviceRecord& r, ULONG) {
+    try {
+      if (!noMemory) found.push_back(r);
+    } catch (const std::bad_alloc&) {
+      noMemory = true;  // the walk still ends properly (the device is closed)
+    }
+  });
+  if (noMemory || found.empty()) return nullptr;
+  s.records.reset(new (std::nothrow) PciDeviceRecord[found.size()]);
   if (!s.records) return nullptr;
-  for (ULONG i = 0; i < counted; ++i) s.records[i].size = PCI_RECORD_SIZE;
-
-  const ULONG filled = EnumeratePciDevices(s.records.get(), counted);
-  if (filled == 0) return nullptr;
-  s.recordCount = std::min(filled, counted);
+  std::copy(found.begin(), found.end(), s.records.get());
+  s.recordCount = static_cast<ULONG>(found.size());
   for (ULONG i = 0; i < s.recordCount; ++i)
     if (IsDisplayAdapter(s.records[i]) && IsEnabled(s.records[i])) return &s.records[i];
   return nullptr;

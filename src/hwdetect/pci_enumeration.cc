@@ -16,6 +16,16 @@ bool IsSameDevice(const PciDeviceRecord& current, const PciDeviceRecord& previou
 }
 
 ULONG EnumeratePciDevices(PciDeviceRecord* records, ULONG arrayCount) {
+  return WalkPciDevices([&](const PciDeviceRecord& current, ULONG index) {
+    if (records && index < arrayCount) {
+      // The caller's size field says how much of the record it takes.
+      const ULONG bytes = std::min<ULONG>(records[index].size, PCI_RECORD_SIZE);
+      std::memcpy(&records[index], &current, bytes);
+    }
+  });
+}
+
+ULONG WalkPciDevices(const std::function<void(const PciDeviceRecord&, ULONG)>& found) {
   HwDetectState& s = HwDetect();
   ULONG action = 0;
   if (DosOpen("OEMHLP$", &s.device, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
@@ -44,14 +54,7 @@ ULONG EnumeratePciDevices(PciDeviceRecord* records, ULONG arrayCount) {
         current.reserved = 2;
         current.header[0] = id;
         for (UCHAR reg = 4; reg < 64; reg += 4) current.header[reg / 4] = ReadPciConfigDword(reg, location);
-        if (!IsSameDevice(current, previous)) {
-          if (records && count < arrayCount) {
-            // The caller's size field says how much of the record it takes.
-            const ULONG bytes = std::min<ULONG>(records[count].size, PCI_RECORD_SIZE);
-            std::memcpy(&records[count], &current, bytes);
-          }
-          ++count;
-        }
+        if (!IsSameDevice(current, previous)) found(current, count++);
         previous = current;
       }
     }

@@ -1,6 +1,7 @@
 // The detection's globals, in one place: the OEMHLP$ handle of the running
 // walk, the request packets every request reuses, and the kept records.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "hwdetect/hwdetect.h"
@@ -14,3 +15,7 @@ struct HwDetectState {
 };
 
 HwDetectState& HwDetect();
+
+// The walk behind EnumeratePciDevices: hands every counted function to
+// `found` with its index and returns the count.
+ULONG WalkPciDevices(const std::function<void(const PciDeviceRecord&, ULONG)>& found);

@@ -1,8 +1,11 @@
 // Attribute and creation-time storage; the format is described in the header.
 // The sidecar is small (one line per file that ever got attributes on such a
-// drive), so it is read whole and rewritten through a temporary file.
+// drive), so it is read whole and rewritten through a temporary file. Both
+// the sidecar and the files' extended attributes are reached through the
+// folders the lookup holds open, never by a path a link could redirect.
 #include "os2/attr_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -76,11 +79,9 @@ std::string FormatAttr(ULONG attr) {
 
 using SidecarMap = std::map<std::string, StoredOs2Info>;
 
-std::string SidecarPath(const ResolvedPath& p) { return p.driveRoot + "/" + kSidecarName; }
-
-SidecarMap ReadSidecar(const std::string& file) {
+SidecarMap ParseSidecar(const std::string& text) {
   SidecarMap map;
-  std::ifstream in(file, std::ios::binary);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     // "<attr> <date> <time> <path>"; damaged lines are skipped.
@@ -100,38 +101,73 @@ SidecarMap ReadSidecar(const std::string& file) {
   return map;
 }
 
-bool WriteSidecar(const std::string& file, const SidecarMap& map) {
-  std::string tmp = file + ".new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const auto& [rel, info] : map) {
-      out << (info.hasAttr ? FormatAttr(info.attr) : std::string("-")) << ' '
-          << (info.hasCreation ? FormatCreation(info.creationDate, info.creationTime)
-                               : std::string("- -"))
-          << ' ' << rel << '\n';
+bool SidecarExists(const ResolvedPath& p) {
+  struct stat st;
+  return p.RootFd() >= 0 && ::fstatat(p.RootFd(), kSidecarName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+SidecarMap ReadSidecar(const ResolvedPath& p) {
+  if (p.RootFd() < 0) return {};
+  int fd = ::openat(p.RootFd(), kSidecarName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buf[8192];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
     }
-    out.flush();
-    if (!out) {
-      ::unlink(tmp.c_str());
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ParseSidecar(text);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
       return false;
     }
+    done += static_cast<size_t>(w);
   }
-  return ::rename(tmp.c_str(), file.c_str()) == 0;
+  return true;
 }
 
-bool UseSidecar(const ResolvedPath& p) {
-  if (gForceSidecar.load()) return true;
-  char probe[4];
-  if (::lgetxattr(p.host.c_str(), kAttrName, probe, sizeof probe) < 0 && NoXattrSupport(errno))
-    return true;
-  return false;
+bool WriteSidecar(const ResolvedPath& p, const SidecarMap& map) {
+  if (p.RootFd() < 0) return false;
+  std::ostringstream out;
+  for (const auto& [rel, info] : map) {
+    out << (info.hasAttr ? FormatAttr(info.attr) : std::string("-")) << ' '
+        << (info.hasCreation ? FormatCreation(info.creationDate, info.creationTime)
+                             : std::string("- -"))
+        << ' ' << rel << '\n';
+  }
+  const std::string tmp = std::string(kSidecarName) + ".new";
+  int fd = ::openat(p.RootFd(), tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, out.str());
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    ::unlinkat(p.RootFd(), tmp.c_str(), 0);
+    return false;
+  }
+  return ::renameat(p.RootFd(), tmp.c_str(), p.RootFd(), kSidecarName) == 0;
 }
 
-bool ReadXattr(const std::string& host, const char* name, std::string& out) {
+bool UseSidecar() { return gForceSidecar.load(); }
+
+// False when the file has no such value; *unsupported when the file system
+// keeps no extended attributes at all.
+bool ReadXattr(const std::string& held, const char* name, std::string& out, bool* unsupported) {
   char buf[64];
-  ssize_t n = ::getxattr(host.c_str(), name, buf, sizeof buf);
-  if (n < 0) return false;
+  ssize_t n = ::lgetxattr(held.c_str(), name, buf, sizeof buf);
+  if (n < 0) {
+    if (NoXattrSupport(errno)) *unsupported = true;
+    return false;
+  }
   out.assign(buf, static_cast<size_t>(n));
   return true;
 }
@@ -140,54 +176,66 @@ bool ReadXattr(const std::string& host, const char* name, std::string& out) {
 
 void ForceAttributeSidecar(bool force) { gForceSidecar.store(force); }
 
-StoredOs2Info LoadStoredInfo(const ResolvedPath& p) {
+namespace {
+
+StoredOs2Info LoadFromSidecar(const ResolvedPath& p) {
+  if (p.relative.empty()) return {};
+  std::lock_guard<std::mutex> lock(gSidecarMutex);
+  SidecarMap map = ReadSidecar(p);
+  auto it = map.find(p.relative);
+  return it == map.end() ? StoredOs2Info{} : it->second;
+}
+
+bool SaveToSidecar(const ResolvedPath& p, const StoredOs2Info& info) {
+  if (p.relative.empty() || p.relative.find('\n') != std::string::npos) return false;
+  std::lock_guard<std::mutex> lock(gSidecarMutex);
+  SidecarMap map = ReadSidecar(p);
+  if (info.hasAttr || info.hasCreation)
+    map[p.relative] = info;
+  else
+    map.erase(p.relative);
+  return WriteSidecar(p, map);
+}
+
+}  // namespace
+
+StoredOs2Info LoadStoredInfo(const ResolvedPath& p, StoredPart part) {
+  if (UseSidecar()) return LoadFromSidecar(p);
   StoredOs2Info info;
-  if (UseSidecar(p)) {
-    if (p.relative.empty()) return info;
-    std::lock_guard<std::mutex> lock(gSidecarMutex);
-    SidecarMap map = ReadSidecar(SidecarPath(p));
-    auto it = map.find(p.relative);
-    return it == map.end() ? info : it->second;
-  }
+  const std::string held = HeldPath(p);
+  bool unsupported = false;
   std::string text;
-  if (ReadXattr(p.host, kAttrName, text)) info.hasAttr = ParseAttr(text, info.attr);
-  if (ReadXattr(p.host, kCtimeName, text))
+  if (ReadXattr(held, kAttrName, text, &unsupported)) info.hasAttr = ParseAttr(text, info.attr);
+  if (unsupported) return LoadFromSidecar(p);
+  if (part == StoredPart::kAll && ReadXattr(held, kCtimeName, text, &unsupported))
     info.hasCreation = ParseCreation(text, info.creationDate, info.creationTime);
   return info;
 }
 
 bool SaveStoredInfo(const ResolvedPath& p, const StoredOs2Info& info) {
-  if (UseSidecar(p)) {
-    if (p.relative.empty() || p.relative.find('\n') != std::string::npos) return false;
-    std::lock_guard<std::mutex> lock(gSidecarMutex);
-    std::string file = SidecarPath(p);
-    SidecarMap map = ReadSidecar(file);
-    if (info.hasAttr || info.hasCreation)
-      map[p.relative] = info;
-    else
-      map.erase(p.relative);
-    return WriteSidecar(file, map);
-  }
+  if (UseSidecar()) return SaveToSidecar(p, info);
+  const std::string held = HeldPath(p);
+  bool unsupported = false;
   auto put = [&](const char* name, bool has, const std::string& value) {
-    if (has) return ::setxattr(p.host.c_str(), name, value.data(), value.size(), 0) == 0;
-    return ::removexattr(p.host.c_str(), name) == 0 || errno == ENODATA;
+    int r = has ? ::lsetxattr(held.c_str(), name, value.data(), value.size(), 0)
+                : ::lremovexattr(held.c_str(), name);
+    if (r == 0 || (!has && errno == ENODATA)) return true;
+    if (NoXattrSupport(errno)) unsupported = true;
+    return false;
   };
   bool ok = put(kAttrName, info.hasAttr, FormatAttr(info.attr));
+  if (unsupported) return SaveToSidecar(p, info);
   ok = put(kCtimeName, info.hasCreation, FormatCreation(info.creationDate, info.creationTime)) && ok;
   return ok;
 }
 
 void ForgetStoredInfo(const ResolvedPath& p) {
-  if (!gForceSidecar.load()) {
-    // Where extended attributes work the values died with the file; only
-    // look at a sidecar that actually exists.
-    struct stat st;
-    if (::stat(SidecarPath(p).c_str(), &st) != 0) return;
-  }
+  // Where extended attributes work the values died with the file; only look
+  // at a sidecar that actually exists.
+  if (!gForceSidecar.load() && !SidecarExists(p)) return;
   if (p.relative.empty()) return;
   std::lock_guard<std::mutex> lock(gSidecarMutex);
-  std::string file = SidecarPath(p);
-  SidecarMap map = ReadSidecar(file);
+  SidecarMap map = ReadSidecar(p);
   std::string prefix = p.relative + "/";
   bool changed = false;
   for (auto it = map.begin(); it != map.end();) {
@@ -198,16 +246,14 @@ void ForgetStoredInfo(const ResolvedPath& p) {
       ++it;
     }
   }
-  if (changed) WriteSidecar(file, map);
+  if (changed) WriteSidecar(p, map);
 }
 
 void MoveStoredInfo(const ResolvedPath& from, const ResolvedPath& to) {
-  struct stat st;
-  if (::stat(SidecarPath(from).c_str(), &st) != 0) return;
+  if (!SidecarExists(from)) return;
   if (from.relative.empty() || to.relative.empty()) return;
   std::lock_guard<std::mutex> lock(gSidecarMutex);
-  std::string file = SidecarPath(from);
-  SidecarMap map = ReadSidecar(file);
+  SidecarMap map = ReadSidecar(from);
   SidecarMap moved;
   std::string prefix = from.relative + "/";
   for (auto it = map.begin(); it != map.end();) {
@@ -224,20 +270,23 @@ void MoveStoredInfo(const ResolvedPath& from, const ResolvedPath& to) {
   if (moved.empty()) return;
   if (from.driveRoot == to.driveRoot) {
     for (auto& [k, v] : moved) map[k] = v;
-    WriteSidecar(file, map);
+    WriteSidecar(from, map);
   } else {
-    WriteSidecar(file, map);
-    std::string other = SidecarPath(to);
-    SidecarMap target = ReadSidecar(other);
+    WriteSidecar(from, map);
+    SidecarMap target = ReadSidecar(to);
     for (auto& [k, v] : moved) target[k] = v;
-    WriteSidecar(other, target);
+    WriteSidecar(to, target);
   }
 }
 
 ULONG EffectiveAttributes(const ResolvedPath& p) {
   struct stat st;
-  if (::stat(p.host.c_str(), &st) != 0) return FILE_NORMAL;
-  StoredOs2Info info = LoadStoredInfo(p);
+  if (!p.parent.valid() || ::fstatat(p.parent.get(), p.leaf.c_str(), &st, 0) != 0)
+    return FILE_NORMAL;
+  return EffectiveAttributes(p, st, LoadStoredInfo(p));
+}
+
+ULONG EffectiveAttributes(const ResolvedPath&, const struct stat& st, const StoredOs2Info& info) {
   ULONG attr;
   if (info.hasAttr) {
     attr = info.attr & (FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED);

@@ -7,6 +7,8 @@
 // the drive's root, as OS/2 itself keeps them on FAT: one line per path,
 // "<attr|-> <date|-> <time|-> <path below the root>".
 #pragma once
+#include <sys/stat.h>
+
 #include "os2/path_resolve.h"
 #include "os2/types.h"
 
@@ -18,7 +20,8 @@ struct StoredOs2Info {
   USHORT creationTime = 0;  // packed FTIME
 };
 
-StoredOs2Info LoadStoredInfo(const ResolvedPath& path);
+enum class StoredPart { kAll, kAttributes };
+StoredOs2Info LoadStoredInfo(const ResolvedPath& path, StoredPart part = StoredPart::kAll);
 // False when neither place can take the values.
 bool SaveStoredInfo(const ResolvedPath& path, const StoredOs2Info& info);
 // The sidecar follows deletions and renames (extended attributes do so by
@@ -29,6 +32,9 @@ void MoveStoredInfo(const ResolvedPath& from, const ResolvedPath& to);
 // Effective attributes: the stored ones, else FILE_READONLY for a file
 // without the owner's write permission; FILE_DIRECTORY for folders.
 ULONG EffectiveAttributes(const ResolvedPath& path);
+// The same from what the caller has already read (one pass per file).
+ULONG EffectiveAttributes(const ResolvedPath& path, const struct stat& st,
+                          const StoredOs2Info& stored);
 
 // Tests: use the sidecar even where extended attributes work.
 void ForceAttributeSidecar(bool force);

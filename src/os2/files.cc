@@ -1,7 +1,9 @@
 // Files, folders, current drive and current directories on OS/2 paths.
-// Every call resolves its path once (path_resolve.cc) and then works on the
-// host path; the read-only attribute and loaded modules are checked here
-// because the host, running us as root, would not stop anything.
+// Every call resolves its path once (path_resolve.cc) and then works through
+// the folder the answer holds open, with *at calls that never follow the
+// final name: a link swapped in after the lookup makes the call fail instead
+// of leading out of the drive. The read-only attribute and loaded modules are
+// checked here because the host, running us as root, would not stop anything.
 #include "os2/files.h"
 
 #include <fcntl.h>
@@ -33,9 +35,25 @@ int ErrnoFor(APIRET rc) {
   }
 }
 
-bool WritesTo(const char* mode) {
-  return std::strpbrk(mode, "wa+") != nullptr;
+// fopen's mode as open(2) flags; -1 for a mode fopen would refuse.
+int FlagsForMode(const char* mode) {
+  int flags;
+  switch (mode[0]) {
+    case 'r': flags = 0; break;
+    case 'w': flags = O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_CREAT | O_APPEND; break;
+    default: return -1;
+  }
+  bool update = false;
+  for (const char* m = mode + 1; *m; ++m) {
+    if (*m == '+') update = true;
+    if (*m == 'x') flags |= O_EXCL;
+  }
+  if (update) return flags | O_RDWR;
+  return flags | (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
 }
+
+bool Writes(int flags) { return (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC); }
 
 std::string UpperAscii(std::string s) {
   for (char& c : s)
@@ -54,9 +72,38 @@ bool IsCurrentDirectory(const ResolvedPath& p) {
   return it != s.currentDirs.end() && !rel.empty() && UpperAscii(it->second) == UpperAscii(rel);
 }
 
-bool IsDirectory(const std::string& host) {
+bool IsDirectory(const ResolvedPath& p) {
   struct stat st;
-  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return p.parent.valid() && ::fstatat(p.parent.get(), p.leaf.c_str(), &st, 0) == 0 &&
+         S_ISDIR(st.st_mode);
+}
+
+// The final component as it is, link or not.
+bool StatLeaf(const ResolvedPath& p, struct stat& st) {
+  if (p.haveLeafStat) {
+    st = p.leafStat;
+    return true;
+  }
+  return p.parent.valid() &&
+         ::fstatat(p.parent.get(), p.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Opens the resolved file for the flags (open(2)), after the layer's checks.
+int OpenResolved(std::string_view os2Path, int flags, int mode) {
+  ResolvedPath p;
+  APIRET rc = ResolveOs2Path(os2Path, p, FinalLink::kFollow);
+  if (rc == NO_ERROR && Writes(flags)) rc = CheckWritable(p);
+  if (rc == NO_ERROR && !p.parentExists) rc = ERROR_PATH_NOT_FOUND;
+  if (rc != NO_ERROR) {
+    errno = ErrnoFor(rc);
+    return -1;
+  }
+  // Our descriptors must not leak into the programs the installer starts.
+  int fd = ::openat(p.parent.get(), p.leaf.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd >= 0 && !p.exists) {
+    ForgetStoredInfo(p);
+  }
+  return fd;
 }
 
 }  // namespace
@@ -75,32 +122,24 @@ std::string FullOs2Path(std::string_view os2Path) {
 }
 
 std::FILE* Os2Fopen(std::string_view os2Path, const char* mode) {
-  ResolvedPath p;
-  APIRET rc = ResolveOs2Path(os2Path, p);
-  if (rc == NO_ERROR && WritesTo(mode)) rc = CheckWritable(p);
-  if (rc != NO_ERROR) {
-    errno = ErrnoFor(rc);
+  const int flags = mode ? FlagsForMode(mode) : -1;
+  if (flags < 0) {
+    errno = EINVAL;
     return nullptr;
   }
-  // Our descriptors must not leak into the programs the installer starts.
-  std::string hostMode = std::string(mode) + "e";
-  std::FILE* f = std::fopen(p.host.c_str(), hostMode.c_str());
-  if (f && !p.exists) ForgetStoredInfo(p);
+  int fd = OpenResolved(os2Path, flags, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) {
+    int e = errno;
+    ::close(fd);
+    errno = e;
+  }
   return f;
 }
 
 int Os2OpenFd(std::string_view os2Path, int flags, int mode) {
-  ResolvedPath p;
-  APIRET rc = ResolveOs2Path(os2Path, p);
-  bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC);
-  if (rc == NO_ERROR && writes) rc = CheckWritable(p);
-  if (rc != NO_ERROR) {
-    errno = ErrnoFor(rc);
-    return -1;
-  }
-  int fd = ::open(p.host.c_str(), flags | O_CLOEXEC, mode);
-  if (fd >= 0 && !p.exists) ForgetStoredInfo(p);
-  return fd;
+  return OpenResolved(os2Path, flags, mode);
 }
 
 int Os2Remove(std::string_view os2Path) {
@@ -114,8 +153,8 @@ int Os2Remove(std::string_view os2Path) {
     return -1;
   }
   struct stat st;
-  bool dir = ::lstat(p.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  if ((dir ? ::rmdir(p.host.c_str()) : ::unlink(p.host.c_str())) != 0) return -1;
+  bool dir = StatLeaf(p, st) && S_ISDIR(st.st_mode);
+  if (::unlinkat(p.parent.get(), p.leaf.c_str(), dir ? AT_REMOVEDIR : 0) != 0) return -1;
   ForgetStoredInfo(p);
   return 0;
 }
@@ -125,6 +164,7 @@ int Os2Rename(std::string_view from, std::string_view to) {
   APIRET rc = ResolveOs2Path(from, a);
   if (rc == NO_ERROR) rc = ResolveOs2Path(to, b);
   if (rc == NO_ERROR && !a.exists) rc = ERROR_FILE_NOT_FOUND;
+  if (rc == NO_ERROR && !b.parentExists) rc = ERROR_PATH_NOT_FOUND;
   if (rc == NO_ERROR && (a.isRoot || b.isRoot)) rc = ERROR_ACCESS_DENIED;
   // Renaming a loaded module is allowed (that is how one replaces it), but
   // the name it would replace must be free to go.
@@ -133,7 +173,7 @@ int Os2Rename(std::string_view from, std::string_view to) {
     errno = ErrnoFor(rc);
     return -1;
   }
-  if (::rename(a.host.c_str(), b.host.c_str()) != 0) return -1;
+  if (::renameat(a.parent.get(), a.leaf.c_str(), b.parent.get(), b.leaf.c_str()) != 0) return -1;
   if (b.exists && b.host != a.host) ForgetStoredInfo(b);
   MoveStoredInfo(a, b);
   return 0;
@@ -163,9 +203,9 @@ APIRET DosQueryCurrentDisk(ULONG* driveNumber, ULONG* logicalDriveMap) {
 APIRET DosSetCurrentDir(const char* dir) {
   if (!dir) return ERROR_INVALID_PARAMETER;
   ResolvedPath p;
-  APIRET rc = ResolveOs2Path(dir, p);
+  APIRET rc = ResolveOs2Path(dir, p, FinalLink::kFollow);
   if (rc != NO_ERROR) return rc;
-  if (!p.exists || !IsDirectory(p.host)) return ERROR_PATH_NOT_FOUND;
+  if (!p.exists || !IsDirectory(p)) return ERROR_PATH_NOT_FOUND;
   std::string rel = p.relative;
   for (char& c : rel)
     if (c == '/') c = '\\';
@@ -204,7 +244,7 @@ APIRET DosCreateDir(const char* name) {
   if (rc != NO_ERROR) return rc;
   if (p.exists) return ERROR_ACCESS_DENIED;
   if (!p.parentExists) return ERROR_PATH_NOT_FOUND;
-  if (::mkdir(p.host.c_str(), 0777) != 0) return Os2ErrorFromErrno(errno, p);
+  if (::mkdirat(p.parent.get(), p.leaf.c_str(), 0777) != 0) return Os2ErrorFromErrno(errno, p);
   ForgetStoredInfo(p);
   return NO_ERROR;
 }
@@ -217,10 +257,11 @@ APIRET DosDeleteDir(const char* name) {
   if (!p.exists) return ERROR_PATH_NOT_FOUND;
   if (p.isRoot) return ERROR_ACCESS_DENIED;
   struct stat st;
-  if (::lstat(p.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  if (!StatLeaf(p, st) || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
   if (IsCurrentDirectory(p)) return ERROR_CURRENT_DIRECTORY;
   if ((rc = CheckWritable(p)) != NO_ERROR) return rc;
-  if (::rmdir(p.host.c_str()) != 0) return Os2ErrorFromErrno(errno, p);
+  if (::unlinkat(p.parent.get(), p.leaf.c_str(), AT_REMOVEDIR) != 0)
+    return Os2ErrorFromErrno(errno, p);
   ForgetStoredInfo(p);
   return NO_ERROR;
 }
@@ -232,9 +273,9 @@ APIRET DosDelete(const char* name) {
   if (rc != NO_ERROR) return rc;
   if (!p.exists) return p.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
   struct stat st;
-  if (::lstat(p.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  if (StatLeaf(p, st) && S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
   if ((rc = CheckWritable(p)) != NO_ERROR) return rc;
-  if (::unlink(p.host.c_str()) != 0) return Os2ErrorFromErrno(errno, p);
+  if (::unlinkat(p.parent.get(), p.leaf.c_str(), 0) != 0) return Os2ErrorFromErrno(errno, p);
   ForgetStoredInfo(p);
   return NO_ERROR;
 }

@@ -5,6 +5,8 @@
 #include "os2/find.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -95,7 +97,7 @@ APIRET Collect(const char* patternText, ULONG attribute, std::vector<Found>& out
   if (namePattern.empty()) return ERROR_PATH_NOT_FOUND;
 
   ResolvedPath dir;
-  APIRET rc = ResolveOs2Path(folder, dir);
+  APIRET rc = ResolveOs2Path(folder, dir, FinalLink::kFollow);
   if (rc != NO_ERROR) return rc;
   if (!dir.exists || !(EffectiveAttributes(dir) & FILE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
 
@@ -117,7 +119,12 @@ APIRET Collect(const char* patternText, ULONG attribute, std::vector<Found>& out
   }
 
   std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.host.c_str())) {
+  int listFd = dir.parent.valid() ? ::openat(dir.parent.get(), dir.leaf.c_str(),
+                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                   : -1;
+  DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (!d && listFd >= 0) ::close(listFd);
+  if (d) {
     while (struct dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;

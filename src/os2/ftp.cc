@@ -1,7 +1,8 @@
 // ftpget on libcurl.
 //
-// libcurl is opened with dlopen at the first use, so the stub runs (without
-// FTP) where it is missing. The host and remote path come from the update
+// libcurl is opened with dlopen at the first transfer, so the stub runs
+// (without FTP) where it is missing and its start-up never pays for loading
+// it: asking whether FTPAPI is there only looks for the library's file. The host and remote path come from the update
 // server's own file, so they are checked and escaped before they become a
 // URL: a host is a plain name, address or [v6 address] with an optional port
 // (no "user@" or path tricks), and every byte of the path outside the plain
@@ -19,6 +20,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "os2/attr_store.h"
@@ -27,6 +29,8 @@
 #include "os2/write_guard.h"
 
 namespace {
+
+constexpr const char* kCurlLibrary = "libcurl.so.4";
 
 struct CurlApi {
   bool ok = false;
@@ -51,7 +55,7 @@ bool Bind(void* lib, const char* name, F& fn) {
 const CurlApi& Curl() {
   static const CurlApi api = [] {
     CurlApi a;
-    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* lib = ::dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!lib) return a;
     a.ok = Bind(lib, "curl_global_init", a.global_init) && Bind(lib, "curl_easy_init", a.easy_init) &&
            Bind(lib, "curl_easy_setopt", a.easy_setopt) &&
@@ -143,6 +147,59 @@ bool CopyInto(const std::string& from, std::FILE* to) {
 }  // namespace
 
 bool FtpLibraryLoadable() { return Curl().ok; }
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Where the dynamic loader would find the library: LD_LIBRARY_PATH, its
+// cache, the standard folders. Only names are looked at, nothing is mapped.
+bool FindLibraryFile(const char* name) {
+  const std::string slashName = std::string("/") + name;
+  if (const char* env = std::getenv("LD_LIBRARY_PATH")) {
+    std::string dirs = env;
+    for (size_t i = 0; i <= dirs.size();) {
+      size_t j = dirs.find(':', i);
+      if (j == std::string::npos) j = dirs.size();
+      if (j > i && IsFile(dirs.substr(i, j - i) + slashName)) return true;
+      i = j + 1;
+    }
+  }
+  if (std::FILE* cache = std::fopen("/etc/ld.so.cache", "rbe")) {
+    // The cache's string table holds every library's full path, each ended
+    // by a NUL; a bounded read is plenty for any real cache.
+    std::string bytes(4u << 20, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), cache));
+    std::fclose(cache);
+    const std::string needle = slashName + '\0';
+    for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1)) {
+      size_t start = bytes.rfind('\0', at);
+      start = start == std::string::npos ? 0 : start + 1;
+      if (IsFile(bytes.substr(start, at - start) + slashName)) return true;
+    }
+  }
+  for (const char* dir : {"/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu", "/lib64",
+                          "/usr/lib64", "/lib", "/usr/lib", "/usr/local/lib"})
+    if (IsFile(std::string(dir) + slashName)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool FtpLibraryPresent() {
+  static const bool present = [] {
+    if (void* loaded = ::dlopen(kCurlLibrary, RTLD_LAZY | RTLD_NOLOAD)) {
+      ::dlclose(loaded);
+      return true;
+    }
+    return FindLibraryFile(kCurlLibrary);
+  }();
+  return present;
+}
+
 
 std::string FtpLastError() { return gLastError; }
 

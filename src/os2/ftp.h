@@ -10,8 +10,11 @@
 int ftpget(const char* host, const char* user, const char* password, const char* account,
            const char* localFile, const char* remoteFile, const char* mode, int type);
 
-// libcurl with every entry ftpget needs can be loaded.
+// libcurl with every entry ftpget needs can be loaded (loads it).
 bool FtpLibraryLoadable();
+// libcurl's file is where the dynamic loader would find it; nothing is
+// loaded. What FTPAPI's presence is judged by, so start-up stays cheap.
+bool FtpLibraryPresent();
 
 // Why this thread's last ftpget failed (never contains the password).
 std::string FtpLastError();

@@ -41,7 +41,7 @@ APIRET DosLoadModule(char* failName, ULONG failNameLength, const char* moduleNam
   *module = 0;
   const Machine& machine = CurrentMachine();
   if (ModuleKey(moduleName) == "FTPAPI" &&
-      machine.ftpAvailable.value_or(FtpLibraryLoadable())) {
+      machine.ftpAvailable.value_or(FtpLibraryPresent())) {
     Os2CoreState& s = CoreState();
     std::lock_guard<std::mutex> lock(s.mutex);
     ++s.ftpApiLoads;

@@ -55,6 +55,7 @@ ULONG ReadBusConfig(const PciBus& bus, UCHAR busNumber, UCHAR devfn, UCHAR offse
   for (const PciFunctionSpace& f : bus.functions) {
     if (f.bus != busNumber || f.device != device) continue;
     if (!f.allFunctions && f.function != function) continue;
+    if (offset + size > 64) ReadPciSysfsTail(f);
     ULONG value = 0;
     for (int i = size - 1; i >= 0; --i) value = (value << 8) | f.config[(offset + i) & 0xFF];
     return value;

@@ -28,7 +28,12 @@ struct PciFunctionSpace {
   UCHAR device = 0;              // 0-31
   UCHAR function = 0;            // 0-7; ignored when allFunctions
   bool allFunctions = false;     // answers alike on all eight function numbers
-  std::array<UCHAR, 256> config{};
+  // Host functions: the header (bytes 0-63) is read at load, the rest only
+  // when a request reaches past it (each sysfs read costs real time); the
+  // bytes were always there, they are only fetched late, hence mutable.
+  mutable std::array<UCHAR, 256> config{};
+  std::string configFile;
+  mutable bool tailRead = true;
 };
 
 struct PciBus {
@@ -54,6 +59,8 @@ bool LoadPciDeviceList(const std::string& path, PciBus& out, std::string& error)
 // Every domain-0 function under a sysfs folder laid out like
 // /sys/bus/pci/devices ("0000:BB:DD.F/config").
 bool LoadPciSysfs(const std::string& folder, PciBus& out, std::string& error);
+// Fetches bytes 64-255 of a function loaded from sysfs, once.
+void ReadPciSysfsTail(const PciFunctionSpace& function);
 
 // The bus OEMHLP$ answers from now. NO_ERROR, ERROR_FILE_NOT_FOUND for the
 // source "none", ERROR_OPEN_FAILED (with the reason printed to stderr) for a

@@ -4,7 +4,12 @@
 // kernel shows just the first 64 bytes of each function; that is the whole
 // header the installer reads, and the rest reads as zero. A host without a
 // PCI bus at all has no sysfs folder: that is a machine without a PCI BIOS.
+// Reading a function's configuration file costs about 0.1 ms per dword on a
+// virtual machine, so only the 64-byte header is read when the bus is
+// loaded; the rest when a request asks for it (ReadPciSysfsTail).
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -47,12 +52,14 @@ bool LoadPciSysfs(const std::string& folder, PciBus& out, std::string& error) {
     ULONG domain, bus, device, function;
     if (!ParseFunctionName(entry->d_name, domain, bus, device, function) || domain != 0) continue;
     std::string path = folder + "/" + entry->d_name + "/config";
-    std::FILE* config = std::fopen(path.c_str(), "rb");
-    if (!config) continue;  // a function we may not look at is not there for us
+    int config = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (config < 0) continue;  // a function we may not look at is not there for us
     PciFunctionSpace f;
-    size_t got = std::fread(f.config.data(), 1, f.config.size(), config);
-    std::fclose(config);
+    ssize_t got = ::pread(config, f.config.data(), 64, 0);
+    ::close(config);
     if (got < 4) continue;
+    f.configFile = path;
+    f.tailRead = got < 64;  // a short header has no more behind it
     f.bus = static_cast<UCHAR>(bus);
     f.device = static_cast<UCHAR>(device);
     f.function = static_cast<UCHAR>(function);
@@ -60,4 +67,14 @@ bool LoadPciSysfs(const std::string& folder, PciBus& out, std::string& error) {
   }
   closedir(dir);
   return true;
+}
+
+void ReadPciSysfsTail(const PciFunctionSpace& f) {
+  if (f.tailRead) return;
+  f.tailRead = true;
+  int config = ::open(f.configFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (config < 0) return;
+  ssize_t got = ::pread(config, f.config.data() + 64, f.config.size() - 64, 64);
+  (void)got;  // what could not be read stays zero, as without root
+  ::close(config);
 }

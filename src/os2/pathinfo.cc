@@ -68,12 +68,44 @@ timespec ToHostTime(FDATE d, FTIME t) {
   return ts;
 }
 
+// Links at the end are followed (inside the drive); the place found is then
+// only ever touched through its held folder, without following its name.
 APIRET Resolve(const char* path, ResolvedPath& p, struct stat& st) {
   if (!path) return ERROR_INVALID_PARAMETER;
-  APIRET rc = ResolveOs2Path(path, p);
+  APIRET rc = ResolveOs2Path(path, p, FinalLink::kFollow);
   if (rc != NO_ERROR) return rc;
-  if (!p.exists || ::stat(p.host.c_str(), &st) != 0)
+  if (!p.exists) return p.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  if (p.haveLeafStat) {
+    st = p.leafStat;
+    return NO_ERROR;
+  }
+  if (::fstatat(p.parent.get(), p.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return p.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  return NO_ERROR;
+}
+
+// Times go to the host, the creation time and attributes to the store, and
+// read-only is mirrored in the host permissions for anyone looking from
+// outside.
+APIRET Apply(const ResolvedPath& p, const struct stat& st, const timespec times[2],
+             StoredOs2Info stored, ULONG attr, bool setCreation, USHORT creationDate,
+             USHORT creationTime) {
+  if ((times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) &&
+      ::utimensat(p.parent.get(), p.leaf.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    return Os2ErrorFromErrno(errno, p);
+  stored.hasAttr = true;
+  stored.attr = attr;
+  if (setCreation) {
+    stored.hasCreation = true;
+    stored.creationDate = creationDate;
+    stored.creationTime = creationTime;
+  }
+  if (!SaveStoredInfo(p, stored)) return ERROR_ACCESS_DENIED;
+  if (!S_ISDIR(st.st_mode)) {
+    mode_t mode = st.st_mode & 07777;
+    mode_t wanted = (attr & FILE_READONLY) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+    if (wanted != mode) ::fchmodat(p.parent.get(), p.leaf.c_str(), wanted, AT_SYMLINK_NOFOLLOW);
+  }
   return NO_ERROR;
 }
 
@@ -108,7 +140,7 @@ APIRET DosQueryPathInfo(const char* path, ULONG level, void* info, ULONG size) {
     fs.cbFile = sz > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(sz);
     fs.cbFileAlloc = alloc > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(alloc);
   }
-  fs.attrFile = EffectiveAttributes(p);
+  fs.attrFile = EffectiveAttributes(p, st, stored);
   std::memcpy(info, &fs, sizeof fs);
   return NO_ERROR;
 }
@@ -132,28 +164,26 @@ APIRET DosSetPathInfo(const char* path, ULONG level, const void* info, ULONG siz
       (setWrite && !Valid(fs.fdateLastWrite, fs.ftimeLastWrite)))
     return ERROR_INVALID_PARAMETER;
 
-  if (setAccess || setWrite) {
-    timespec times[2];
-    times[0] = setAccess ? ToHostTime(fs.fdateLastAccess, fs.ftimeLastAccess) : timespec{0, UTIME_OMIT};
-    times[1] = setWrite ? ToHostTime(fs.fdateLastWrite, fs.ftimeLastWrite) : timespec{0, UTIME_OMIT};
-    if (::utimensat(AT_FDCWD, p.host.c_str(), times, 0) != 0) return Os2ErrorFromErrno(errno, p);
-  }
-
-  StoredOs2Info stored = LoadStoredInfo(p);
+  timespec times[2];
+  times[0] = setAccess ? ToHostTime(fs.fdateLastAccess, fs.ftimeLastAccess) : timespec{0, UTIME_OMIT};
+  times[1] = setWrite ? ToHostTime(fs.fdateLastWrite, fs.ftimeLastWrite) : timespec{0, UTIME_OMIT};
   ULONG attr = fs.attrFile & (FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED);
-  stored.hasAttr = true;
-  stored.attr = attr;
-  if (setCreation) {
-    stored.hasCreation = true;
-    stored.creationDate = UshortFromFdate(fs.fdateCreation);
-    stored.creationTime = UshortFromFtime(fs.ftimeCreation);
-  }
-  if (!SaveStoredInfo(p, stored)) return ERROR_ACCESS_DENIED;
-  // Mirror read-only in the host permissions, for anyone looking from outside.
-  if (!S_ISDIR(st.st_mode)) {
-    mode_t mode = st.st_mode & 07777;
-    mode_t wanted = (attr & FILE_READONLY) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
-    if (wanted != mode) ::chmod(p.host.c_str(), wanted);
-  }
-  return NO_ERROR;
+  return Apply(p, st, times, LoadStoredInfo(p), attr, setCreation,
+               UshortFromFdate(fs.fdateCreation), UshortFromFtime(fs.ftimeCreation));
+}
+
+APIRET Os2StampFile(const char* path, FDATE date, FTIME time) {
+  // A zero stamp sets no time, as DosSetPathInfo reads zeros.
+  const bool zero = IsZero(date, time);
+  if (!zero && !Valid(date, time)) return ERROR_INVALID_PARAMETER;
+  ResolvedPath p;
+  struct stat st;
+  if (APIRET rc = Resolve(path, p, st); rc != NO_ERROR) return rc;
+  const timespec when = zero ? timespec{0, UTIME_OMIT} : ToHostTime(date, time);
+  const timespec times[2] = {when, when};
+  // The creation time is about to be replaced: only the attributes are read.
+  StoredOs2Info stored = LoadStoredInfo(p, zero ? StoredPart::kAll : StoredPart::kAttributes);
+  ULONG attr = EffectiveAttributes(p, st, stored) &
+               (FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED);
+  return Apply(p, st, times, stored, attr, !zero, UshortFromFdate(date), UshortFromFtime(time));
 }

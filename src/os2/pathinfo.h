@@ -52,6 +52,11 @@ APIRET DosQueryPathInfo(const char* path, ULONG level, void* info, ULONG size);
 // time gives ERROR_INVALID_PARAMETER and changes nothing.
 APIRET DosSetPathInfo(const char* path, ULONG level, const void* info, ULONG size, ULONG flags);
 
+// Sets creation, last-access and last-write to one date and time and keeps
+// the attributes as they are: DosQueryPathInfo followed by DosSetPathInfo
+// with those times, in one lookup of the path.
+APIRET Os2StampFile(const char* path, FDATE date, FTIME time);
+
 // The packed 16-bit forms (an archive's DOS time stamp holds the date in
 // its high and the time in its low 16 bits).
 inline FDATE FdateFromUshort(USHORT v) { FDATE d; std::memcpy(&d, &v, 2); return d; }

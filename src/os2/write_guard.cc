@@ -22,7 +22,9 @@ std::string ModuleKey(std::string_view name) {
 bool IsModuleInUse(const ResolvedPath& path) {
   if (!path.exists || path.isRoot) return false;
   struct stat st;
-  if (::stat(path.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!path.parent.valid() || ::fstatat(path.parent.get(), path.leaf.c_str(), &st, 0) != 0 ||
+      !S_ISREG(st.st_mode))
+    return false;
   std::string key = ModuleKey(path.host);
   bool listed = false;
   for (const std::string& m : CurrentMachine().loadedModules)

@@ -1,12 +1,20 @@
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/file_placement.h"
 #include "engine/install_log.h"
 #include "engine/install_run.h"
+#include "ace/extract.h"
 #include "engine_fixture.h"
+#include "os2/beneath.h"
 #include "os2/files.h"
 #include "os2/machine.h"
 #include "os2/pathinfo.h"
@@ -184,5 +192,81 @@ TEST_F(FilePlacementTest, AFileTheLogRefusesIsRemovedAndReported) {
   EXPECT_EQ(InstallState, 2);
   EXPECT_EQ(Body(), "");
 }
+
+// A local process swaps the target folder for a link to a folder outside the
+// drive, over and over, while entries are placed, stamped and replaced in it.
+// Whatever moment the swap hits, nothing outside may be created, written,
+// stamped or deleted. Run with openat2 and with the component walk that
+// kernels without it get.
+class FolderSwapTest : public FilePlacementTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    ForceNoOpenat2(false);
+    FilePlacementTest::TearDown();
+  }
+};
+
+TEST_P(FolderSwapTest, NothingIsEverWrittenOutsideTheDrive) {
+  ForceNoOpenat2(GetParam());
+  const std::filesystem::path outside = root_ / "outside";
+  std::filesystem::create_directories(outside);
+  const std::string victim = (outside / "KEEP.TXT").string();
+  testfiles::WriteHost(victim, "outside");
+  struct stat before {};
+  ASSERT_EQ(::stat(victim.c_str(), &before), 0);
+
+  Write("C:\\ZOVA\\SUB\\KEEP.TXT", "inside");
+  const std::string sub = Host("C:\\ZOVA\\SUB");
+  const std::string link = sub + ".link";
+  ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> swaps{0};
+  std::thread attacker([&] {
+    // Each exchange flips the folder's name between the real folder and the link.
+    while (!stop.load()) {
+      if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  OverwriteNewerAll = 1;
+  constexpr int kRounds = 3000;
+  for (int i = 0; i < kRounds; ++i) {
+    ExtractError = 0;
+    InstallState = 1;
+    AbortReason = 0;
+    const std::string name = "C:\\ZOVA\\SUB\\F" + std::to_string(i % 50) + ".TXT";
+    int fd = OpenTargetFile(name.c_str(), 0x20, kTime);
+    if (fd >= 0) {
+      EXPECT_EQ(write(fd, "x", 1), 1);
+      close(fd);
+      StampOs2File(name.c_str(), kTime);
+    }
+    ExtractError = 0;
+    fd = OpenTargetFile("C:\\ZOVA\\SUB\\KEEP.TXT", 0x20, kTime);  // replaces the old one
+    if (fd >= 0) close(fd);
+    ExtractError = 0;
+    OpenTargetFile(("C:\\ZOVA\\SUB\\DIR" + std::to_string(i % 7)).c_str(), 0x10, kTime);
+  }
+  stop = true;
+  attacker.join();
+  OverwriteNewerAll = 0;
+  EXPECT_GT(swaps.load(), kRounds);
+
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(outside))
+    found.push_back(e.path().filename().string());
+  EXPECT_EQ(found, std::vector<std::string>{"KEEP.TXT"});
+  EXPECT_EQ(testfiles::ReadHost(victim), "outside");
+  struct stat after {};
+  ASSERT_EQ(::stat(victim.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  char value[8];
+  EXPECT_LT(::getxattr(victim.c_str(), "user.os2.attr", value, sizeof value), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookup, FolderSwapTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ComponentWalk" : "Openat2"; });
 
 }  // namespace

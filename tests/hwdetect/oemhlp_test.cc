@@ -256,6 +256,16 @@ TEST_F(Oemhlp, SysfsFolderOfDomainZero) {
   EXPECT_EQ(ReadBusConfig(bus, 0, 0x10, 8, 4), 0x03000000u);
   EXPECT_EQ(ReadBusConfig(bus, 0, 0x28, 0, 4), 0xFFFFFFFFu);
 
+  // Past the header the bytes are fetched when first asked for.
+  std::string full(256, '\0');
+  full.replace(0, 64, header);
+  full[0x40] = 0x11, full[0x41] = 0x22, full[0xFF] = 0x7F;
+  Write("sys/0000:00:02.0/config", full);
+  ASSERT_TRUE(LoadPciSysfs(dir + "/sys", bus, error)) << error;
+  EXPECT_EQ(ReadBusConfig(bus, 0, 0x10, 0x40, 2), 0x2211u);
+  EXPECT_EQ(ReadBusConfig(bus, 0, 0x10, 0xFF, 1), 0x7Fu);
+  EXPECT_EQ(ReadBusConfig(bus, 3, 0xff, 0x40, 4), 0u);  // a 64-byte file has nothing behind
+
   ASSERT_TRUE(LoadPciSysfs(dir + "/no-such-folder", bus, error));
   EXPECT_FALSE(bus.biosPresent) << "a host without sysfs PCI has no PCI BIOS";
 }

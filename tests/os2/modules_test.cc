@@ -25,7 +25,10 @@ TEST_F(Modules, FtpApiProbe) {
     bool entryMissing;
     APIRET load, proc;
   };
-  APIRET real = FtpLibraryLoadable() ? NO_ERROR : ERROR_MOD_NOT_FOUND;
+  // FTPAPI's presence is judged by the library's file, without loading it;
+  // on a sound host both answers agree.
+  APIRET real = FtpLibraryPresent() ? NO_ERROR : ERROR_MOD_NOT_FOUND;
+  EXPECT_EQ(FtpLibraryPresent(), FtpLibraryLoadable());
   const Case cases[] = {
       {"available", true, false, NO_ERROR, NO_ERROR},
       {"not available", false, false, ERROR_MOD_NOT_FOUND, NO_ERROR},

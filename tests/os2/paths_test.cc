@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "os2/beneath.h"
 #include "os2/files.h"
 #include "os2_fixture.h"
 
@@ -27,57 +28,93 @@ class Paths : public os2test::MachineTest {
     std::filesystem::create_symlink(c + "/Zova", c + "/in");
     std::filesystem::create_symlink(root + "/outside/secret", c + "/fileout");
     std::filesystem::create_symlink(root + "/nowhere", c + "/dangling");
+    std::filesystem::create_symlink("Zova/Bin", c + "/rel");         // relative, inside
+    std::filesystem::create_symlink("../OS2", c + "/Zova/back");     // climbs, stays inside
+    std::filesystem::create_symlink("../outside", c + "/up");        // climbs out
+    std::filesystem::create_symlink("Bin/../../../outside", c + "/Zova/deep");
+    std::filesystem::create_symlink("loop", c + "/loop");
+    std::filesystem::create_symlink("OS2/CONFIG.SYS", c + "/cfg");  // a file, inside
+  }
+  void ExpectTranslations() {
+    ASSERT_EQ(DosSetCurrentDir("C:\\zova"), NO_ERROR);
+    struct Case {
+      const char* path;
+      APIRET rc;
+      const char* os2;   // expected full form
+      const char* host;  // expected host path below the test root
+    };
+    const Case cases[] = {
+        {"C:\\zova\\bin\\X.DLL", NO_ERROR, "C:\\Zova\\Bin\\x.dll", "/c/Zova/Bin/x.dll"},
+        {"c:/ZOVA/bin/New.Txt", NO_ERROR, "C:\\Zova\\Bin\\New.Txt", "/c/Zova/Bin/New.Txt"},
+        {"C:\\New\\Sub\\", NO_ERROR, "C:\\New\\Sub", "/c/New/Sub"},
+        {"C:\\Zova\\..\\..\\..\\os2", NO_ERROR, "C:\\OS2", "/c/OS2"},
+        {"C:\\a\\.\\b\\..\\c", NO_ERROR, "C:\\a\\c", "/c/a/c"},
+        {"C:\\..\\..", NO_ERROR, "C:\\", "/c"},
+        {"C:\\", NO_ERROR, "C:\\", "/c"},
+        {"\\os2\\config.sys", NO_ERROR, "C:\\OS2\\CONFIG.SYS", "/c/OS2/CONFIG.SYS"},
+        {"bin\\x.dll", NO_ERROR, "C:\\Zova\\Bin\\x.dll", "/c/Zova/Bin/x.dll"},
+        {"..\\OS2", NO_ERROR, "C:\\OS2", "/c/OS2"},
+        {"C:bin", NO_ERROR, "C:\\Zova\\Bin", "/c/Zova/Bin"},
+        {"C:", NO_ERROR, "C:\\Zova", "/c/Zova"},
+        {"d:file", NO_ERROR, "D:\\file", "/d/file"},
+        {"D:", NO_ERROR, "D:\\", "/d"},
+        {"C:\\dup\\Dup", NO_ERROR, "C:\\dup\\DUP", "/c/dup/DUP"},  // first in name order
+        {"C:\\dup\\dup", NO_ERROR, "C:\\dup\\dup", "/c/dup/dup"},  // exact match first
+        {"C:\\IN\\bin\\x.dll", NO_ERROR, "C:\\in\\Bin\\x.dll", "/c/Zova/Bin/x.dll"},
+        {"C:\\in\\..\\OS2", NO_ERROR, "C:\\OS2", "/c/OS2"},
+        {"C:\\os2\\config.sys\\below", NO_ERROR, "C:\\OS2\\CONFIG.SYS\\below", "/c/OS2/CONFIG.SYS/below"},
+        {"C:\\out\\secret", ERROR_ACCESS_DENIED, "", ""},
+        {"C:\\out\\new", ERROR_ACCESS_DENIED, "", ""},
+        {"C:\\fileout", ERROR_ACCESS_DENIED, "", ""},
+        {"C:\\dangling", ERROR_ACCESS_DENIED, "", ""},
+        {"C:\\REL\\x.dll", NO_ERROR, "C:\\rel\\x.dll", "/c/Zova/Bin/x.dll"},
+        {"C:\\zova\\back\\config.sys", NO_ERROR, "C:\\Zova\\back\\CONFIG.SYS", "/c/OS2/CONFIG.SYS"},
+        {"C:\\up\\secret", ERROR_ACCESS_DENIED, "", ""},
+        {"C:\\up", ERROR_ACCESS_DENIED, "", ""},
+        {"C:\\zova\\deep\\new", ERROR_ACCESS_DENIED, "", ""},
+        {"C:\\loop\\x", ERROR_ACCESS_DENIED, "", ""},
+        {"C:\\cfg", NO_ERROR, "C:\\cfg", "/c/cfg"},
+        {"E:\\x", ERROR_INVALID_DRIVE, "", ""},
+        {"1:\\x", ERROR_INVALID_DRIVE, "", ""},
+        {"", ERROR_PATH_NOT_FOUND, "", ""},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.path);
+      ResolvedPath p;
+      ASSERT_EQ(ResolveOs2Path(k.path, p), k.rc);
+      std::string host;
+      EXPECT_EQ(HostPathOf(k.path, host), k.rc == NO_ERROR);
+      EXPECT_EQ(FullOs2Path(k.path), k.os2);
+      if (k.rc == NO_ERROR) { EXPECT_EQ(host, root + k.host); }
+    }
+    std::string withNul("C:\\a\0b", 6);
+    ResolvedPath p;
+    EXPECT_EQ(ResolveOs2Path(withNul, p), ERROR_INVALID_NAME);
+    // A link at the end is worked on as itself, or followed where asked.
+    ASSERT_EQ(ResolveOs2Path("C:\\cfg", p, FinalLink::kFollow), NO_ERROR);
+    EXPECT_EQ(p.host, root + "/c/OS2/CONFIG.SYS");
+    EXPECT_EQ(p.os2, "C:\\cfg");
+    std::FILE* f = Os2Fopen("C:\\CFG", "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[8] = {};
+    EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 3u);
+    std::fclose(f);
+    EXPECT_STREQ(buf, "cfg");
+  }
+  void TearDown() override {
+    ForceNoOpenat2(false);
+    MachineTest::TearDown();
   }
 };
 
+// The same answers whether the kernel looks the path up in one call or the
+// layer walks it a component at a time.
 TEST_F(Paths, Translation) {
-  ASSERT_EQ(DosSetCurrentDir("C:\\zova"), NO_ERROR);
-  struct Case {
-    const char* path;
-    APIRET rc;
-    const char* os2;   // expected full form
-    const char* host;  // expected host path below the test root
-  };
-  const Case cases[] = {
-      {"C:\\zova\\bin\\X.DLL", NO_ERROR, "C:\\Zova\\Bin\\x.dll", "/c/Zova/Bin/x.dll"},
-      {"c:/ZOVA/bin/New.Txt", NO_ERROR, "C:\\Zova\\Bin\\New.Txt", "/c/Zova/Bin/New.Txt"},
-      {"C:\\New\\Sub\\", NO_ERROR, "C:\\New\\Sub", "/c/New/Sub"},
-      {"C:\\Zova\\..\\..\\..\\os2", NO_ERROR, "C:\\OS2", "/c/OS2"},
-      {"C:\\a\\.\\b\\..\\c", NO_ERROR, "C:\\a\\c", "/c/a/c"},
-      {"C:\\..\\..", NO_ERROR, "C:\\", "/c"},
-      {"C:\\", NO_ERROR, "C:\\", "/c"},
-      {"\\os2\\config.sys", NO_ERROR, "C:\\OS2\\CONFIG.SYS", "/c/OS2/CONFIG.SYS"},
-      {"bin\\x.dll", NO_ERROR, "C:\\Zova\\Bin\\x.dll", "/c/Zova/Bin/x.dll"},
-      {"..\\OS2", NO_ERROR, "C:\\OS2", "/c/OS2"},
-      {"C:bin", NO_ERROR, "C:\\Zova\\Bin", "/c/Zova/Bin"},
-      {"C:", NO_ERROR, "C:\\Zova", "/c/Zova"},
-      {"d:file", NO_ERROR, "D:\\file", "/d/file"},
-      {"D:", NO_ERROR, "D:\\", "/d"},
-      {"C:\\dup\\Dup", NO_ERROR, "C:\\dup\\DUP", "/c/dup/DUP"},  // first in name order
-      {"C:\\dup\\dup", NO_ERROR, "C:\\dup\\dup", "/c/dup/dup"},  // exact match first
-      {"C:\\IN\\bin\\x.dll", NO_ERROR, "C:\\in\\Bin\\x.dll", "/c/Zova/Bin/x.dll"},
-      {"C:\\in\\..\\OS2", NO_ERROR, "C:\\OS2", "/c/OS2"},
-      {"C:\\os2\\config.sys\\below", NO_ERROR, "C:\\OS2\\CONFIG.SYS\\below", "/c/OS2/CONFIG.SYS/below"},
-      {"C:\\out\\secret", ERROR_ACCESS_DENIED, "", ""},
-      {"C:\\out\\new", ERROR_ACCESS_DENIED, "", ""},
-      {"C:\\fileout", ERROR_ACCESS_DENIED, "", ""},
-      {"C:\\dangling", ERROR_ACCESS_DENIED, "", ""},
-      {"E:\\x", ERROR_INVALID_DRIVE, "", ""},
-      {"1:\\x", ERROR_INVALID_DRIVE, "", ""},
-      {"", ERROR_PATH_NOT_FOUND, "", ""},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.path);
-    ResolvedPath p;
-    ASSERT_EQ(ResolveOs2Path(k.path, p), k.rc);
-    std::string host;
-    EXPECT_EQ(HostPathOf(k.path, host), k.rc == NO_ERROR);
-    EXPECT_EQ(FullOs2Path(k.path), k.os2);
-    if (k.rc == NO_ERROR) { EXPECT_EQ(host, root + k.host); }
+  for (bool walk : {false, true}) {
+    SCOPED_TRACE(walk ? "component walk" : "openat2");
+    ForceNoOpenat2(walk);
+    ExpectTranslations();
   }
-  std::string withNul("C:\\a\0b", 6);
-  ResolvedPath p;
-  EXPECT_EQ(ResolveOs2Path(withNul, p), ERROR_INVALID_NAME);
 }
 
 TEST_F(Paths, NewNamesKeepTheirCase) {
