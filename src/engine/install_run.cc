@@ -4,9 +4,11 @@
 // threads apart in time.
 #include "engine/install_run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ace/extract.h"
 #include "engine/config_sys.h"
@@ -14,6 +16,8 @@
 #include "engine/install_log.h"
 #include "engine/setup_command.h"
 #include "os2/files.h"
+#include "os2/install_lock.h"
+#include "os2/temp_files.h"
 #include "os2/window.h"
 #include "payload/install_script.h"
 #include "payload/package_access.h"
@@ -75,6 +79,29 @@ void EnterDiskDirectory() {
   DosSetCurrentDir(disk.c_str());
 }
 
+// Another installer on this machine holds the boot drive: this run waits for
+// it before it writes anything, telling the user why nothing moves. Exit
+// during the wait reaches us through the progress message, as it does
+// during the run. False when the user left while waiting.
+bool WaitForOtherInstallations() {
+  std::string why;
+  bool told = false;
+  while (TryLockBootDrive(&why) == InstallLock::kBusy) {
+    if (!told) {
+      WinSetDlgItemText(CurrentPageWindow, kHintControl,
+                        "Another installation is running on this machine.  This one starts when "
+                        "it has ended.");
+      told = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WinSendMsg(CurrentPageWindow, UM_PROGRESS, 0, 0);
+    if (InstallState == 2) return false;
+  }
+  // A lock file that cannot be made (a read-only boot drive) leaves the run
+  // to fail at its first write, with the message that belongs there.
+  return true;
+}
+
 void RunSetupScript() {
   std::string arguments;
   if (!SetupCommandArguments(Expand("%USERPATH%"), arguments)) {
@@ -94,6 +121,12 @@ void RunInstallation() {
   HMQ queue = WinCreateMsgQueue(anchor, 0);
   InstallState = 1;
   PlacementCallback = OpenTargetFile;
+
+  if (!WaitForOtherInstallations()) {
+    // Nothing has been written: no section to end, nothing to roll back.
+    ShowRunEnd("User aborted installation!");
+    EndProcess(0);
+  }
 
   if (OpenLog() != 0) {
     AbortWithError("Log file \"%s\" open failed! Installation aborted!", InstallLogPath);
@@ -133,7 +166,10 @@ void RunInstallation() {
   DosCreateDir(Expand("%BOOTDRIVE%:\\OS2\\DRIVERS\\ZOVA\\CONFIG\\MODES").c_str());
   DosCreateDir(Expand("%BOOTDRIVE%:\\OS2\\DRIVERS\\ZOVA\\CONFIG\\OPTIONS").c_str());
   EnterDiskDirectory();
-  DosCopy(ConfigSysPath, ConfigBackupPath, DCPY_EXISTING);
+  // Without its copy CONFIG.SYS is not edited: the copy is the way back.
+  const APIRET copied = DosCopy(ConfigSysPath, ConfigBackupPath, DCPY_EXISTING);
+  ConfigBackupSaved =
+      copied == NO_ERROR || copied == ERROR_FILE_NOT_FOUND || copied == ERROR_PATH_NOT_FOUND;
   if (ActivateDriver && InstallState == 3) RunSetupScript();
 
   WinSendMsg(CurrentPageWindow, UM_INSTALLDONE, 0, 0);
