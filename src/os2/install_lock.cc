@@ -25,11 +25,11 @@
 namespace {
 std::mutex gMutex;
 int gHeldFd = -1;
+std::string gHeldPath;  // the machine can change only in tests
 }  // namespace
 
 InstallLock TryLockBootDrive(std::string* why) {
   std::lock_guard<std::mutex> hold(gMutex);
-  if (gHeldFd >= 0) return InstallLock::kHeld;
   std::string root;
   const std::string bootRoot = std::string(1, CurrentMachine().bootDrive) + ":\\";
   if (!HostPathOf(bootRoot, root)) {
@@ -37,6 +37,7 @@ InstallLock TryLockBootDrive(std::string* why) {
     return InstallLock::kFailed;
   }
   const std::string path = root + "/.quivox-install.lock";
+  if (gHeldFd >= 0 && path == gHeldPath) return InstallLock::kHeld;
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
     if (why) *why = std::strerror(errno);
@@ -49,6 +50,8 @@ InstallLock TryLockBootDrive(std::string* why) {
     if (why) *why = std::strerror(error);
     return InstallLock::kFailed;
   }
+  if (gHeldFd >= 0) ::close(gHeldFd);
   gHeldFd = fd;  // kept open until the process ends
+  gHeldPath = path;
   return InstallLock::kHeld;
 }
