@@ -60,7 +60,8 @@ bool ReplaceFileWhole(std::string_view os2Path, std::string_view bytes, std::str
   // is refused as any other replacement would be.
   size_t cut = os2Path.find_last_of("\\/");
   if (cut == std::string_view::npos && os2Path.size() >= 2 && os2Path[1] == ':') cut = 1;
-  std::string os2Temp(cut == std::string_view::npos ? std::string_view() : os2Path.substr(0, cut + 1));
+  std::string os2Temp(cut == std::string_view::npos ? std::string_view()
+                                                   : os2Path.substr(0, cut + 1));
   os2Temp += hostTemp.substr(hostTemp.find_last_of('/') + 1);
   if (Os2Rename(os2Temp, os2Path) != 0) {
     error = errno;

@@ -6,8 +6,9 @@
 // information file; we start only a file whose bytes match it under the
 // maker's public key. The signature also covers the name the file is to
 // be stored under, so a genuine signature replayed with a hostile
-// "filename" (CONFIG.SYS, STARTUP.CMD) does not verify. The key is a setting of the machine, never a constant
-// of this program, so that it can be changed without a new installer.
+// "filename" (CONFIG.SYS, STARTUP.CMD) does not verify. The key is a
+// setting of the machine, never a constant of this program, so that it can
+// be changed without a new installer.
 #include "update/signature.h"
 
 #include <sodium.h>
