@@ -131,8 +131,7 @@ void RunInstallation() {
   if (OpenLog() != 0) {
     AbortWithError("Log file \"%s\" open failed! Installation aborted!", InstallLogPath);
     // Other threads are still running: leave without running exit handlers.
-    std::fflush(nullptr);
-    std::_Exit(1);
+    EndProcess(1);
   }
 
   CreateBaseDirectory();
