@@ -12,21 +12,18 @@
 // that name is never deleted or replaced: when it holds the very same bytes
 // it is an earlier download of this release and is started as it is;
 // otherwise it belongs to someone else and stays, and nothing is started.
-#include <strings.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "os2/files.h"
 #include "os2/temp_files.h"
