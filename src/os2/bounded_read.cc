@@ -13,39 +13,48 @@
 #include <cerrno>
 #include <cstring>
 
-bool ReadBoundedFile(const std::string& hostPath, size_t limit, std::string& bytes,
-                     std::string& error) {
+BoundedRead ReadBoundedFile(const std::string& hostPath, size_t limit, std::string& bytes,
+                            std::string& reason) {
   bytes.clear();
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = std::string("cannot read the file: ") + std::strerror(errno);
-    return false;
+    reason = std::strerror(errno);
+    return BoundedRead::kUnreadable;
   }
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    error = "is a folder, not a file";
-    return false;
+    return BoundedRead::kFolder;
   }
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = std::string("cannot read the file: ") + std::strerror(errno);
+      reason = std::strerror(errno);
       ::close(fd);
-      return false;
+      return BoundedRead::kUnreadable;
     }
     if (n == 0) break;
     if (bytes.size() + static_cast<size_t>(n) > limit) {
       ::close(fd);
-      error = "is larger than " + std::to_string(limit) + " bytes";
-      return false;
+      bytes.clear();
+      return BoundedRead::kTooLarge;
     }
     bytes.append(chunk, static_cast<size_t>(n));
   }
   ::close(fd);
-  return true;
+  return BoundedRead::kRead;
+}
+
+std::string BoundedReadMessage(BoundedRead result, const std::string& reason, size_t limit) {
+  switch (result) {
+    case BoundedRead::kRead: return "";
+    case BoundedRead::kUnreadable: return "cannot be read: " + reason;
+    case BoundedRead::kFolder: return "is a folder, not a file";
+    case BoundedRead::kTooLarge: return "is larger than " + std::to_string(limit) + " bytes";
+  }
+  return "";
 }
 
 std::string ShownText(const std::string& text) {

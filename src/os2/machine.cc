@@ -118,7 +118,10 @@ bool LoadMachineFile(const std::string& path, Machine& out, std::string& error) 
   };
 
   std::string bytes, readError;
-  if (!ReadBoundedFile(path, kLargestMachineFile, bytes, readError)) return fail(0, readError);
+  const BoundedRead read = ReadBoundedFile(path, kLargestMachineFile, bytes, readError);
+  if (read == BoundedRead::kUnreadable) return fail(0, "cannot read the file: " + readError);
+  if (read != BoundedRead::kRead)
+    return fail(0, BoundedReadMessage(read, readError, kLargestMachineFile));
   std::istringstream in(bytes);
 
   std::string section;

@@ -177,8 +177,9 @@ bool LoadPciDeviceList(const std::string& path, PciBus& out, std::string& error)
   // A bus of 256 x 32 x 8 functions fits in far less; an endless file does not.
   constexpr size_t kLargestDeviceList = 4 << 20;
   std::string text, readError;
-  if (!ReadBoundedFile(path, kLargestDeviceList, text, readError)) {
-    error = path + ": " + readError;
+  const BoundedRead read = ReadBoundedFile(path, kLargestDeviceList, text, readError);
+  if (read != BoundedRead::kRead) {
+    error = path + ": " + BoundedReadMessage(read, readError, kLargestDeviceList);
     return false;
   }
   return ParsePciDeviceList(text, path, out, error);

@@ -255,12 +255,12 @@ Presenter* MakeHeadlessPresenterFromEnvironment() {
     // A script is a page of rules: a folder, or a source that never ends,
     // is refused by name instead of being played as an empty script.
     constexpr size_t kLargestScript = 1 << 20;
-    std::string text, error;
-    if (!ReadBoundedFile(path, kLargestScript, text, error)) {
-      // error says what is wrong with the file
-    } else if (!ParseOperatorScript(text, &script, &error)) {
+    std::string text, error, reason;
+    const BoundedRead read = ReadBoundedFile(path, kLargestScript, text, reason);
+    if (read != BoundedRead::kRead)
+      error = BoundedReadMessage(read, reason, kLargestScript);
+    else if (!ParseOperatorScript(text, &script, &error))
       error = "line " + error;
-    }
     if (!error.empty()) {
       std::fprintf(stderr, "quivox: operator script %s: %s\n", path, error.c_str());
       std::fflush(nullptr);
