@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Fields are C texts in the program: cut at a NUL like the script does.
   auto field = [](std::string_view f) { return std::string(f.substr(0, f.find('\0'))); };
   ApplyConfigChanges(field(parts[1]), field(parts[2]), field(parts[3]));
+  LogConfigRecords();
   std::vector<std::string> edited = ConfigLines;
   ParseConfigLines(ConfigText());
   if (ConfigLines != edited) std::abort();

@@ -24,8 +24,30 @@ echo "installer: $(stat -c %s "$demo/zova-install") bytes (stub $(stat -c %s "$b
 echo
 echo "== making a sample OS/2 machine (Warp 4 FixPak 5, boot drive C:, 200 MB free)"
 "$build/quivox-pack" machine "$demo/machine" --os2 4 --fixpak 5 --free-mb 200 --ftp no
-# The command processor that runs the product's setup.cmd.
-printf '[programs]\ncommand-processor = %s\n' "$PWD/sample/cmd/cmd.sh" >>"$demo/machine/machine.ini"
+# The command processor that runs the product's setup.cmd. The script comes
+# out of the package, so it runs in a bubblewrap sandbox where the whole host
+# is read-only except the drive folder and the transcript, with no network.
+# Where bubblewrap cannot make a sandbox, the demo says so and runs it with
+# the rights of whoever runs the demo.
+processor="$PWD/sample/cmd/cmd.sh"
+machine_dir="$(realpath "$demo/machine")"
+touch "$machine_dir/cmd.log"
+if command -v bwrap >/dev/null &&
+   bwrap --ro-bind / / --dev /dev --unshare-all --die-with-parent true 2>/dev/null; then
+  processor="$machine_dir/cmd-sandboxed.sh"
+  cat >"$processor" <<EOF
+#!/usr/bin/env bash
+exec bwrap --ro-bind / / --dev /dev --proc /proc --tmpfs /tmp \\
+  --bind "$machine_dir/c" "$machine_dir/c" --bind "$machine_dir/cmd.log" "$machine_dir/cmd.log" \\
+  --unshare-all --die-with-parent --new-session \\
+  "$PWD/sample/cmd/cmd.sh" "\$@"
+EOF
+  chmod +x "$processor"
+  echo "setup.cmd runs in a bubblewrap sandbox (writable: drive C: and the transcript only)"
+else
+  echo "NOTE: bubblewrap cannot make a sandbox here; setup.cmd runs with your own rights"
+fi
+printf '[programs]\ncommand-processor = %s\n' "$processor" >>"$demo/machine/machine.ini"
 cp "$demo/machine/c/CONFIG.SYS" "$demo/CONFIG.SYS.before"
 
 echo

@@ -5,7 +5,8 @@
 //   sign --new-key KEY     makes a key pair; the secret key goes into KEY
 //                          (hex, readable by its owner only, never replaced),
 //                          the public key is printed as the machine setting.
-//   sign FILE --key KEY    prints the line for the update information file.
+//   sign FILE --key KEY    prints the lines for the update information file
+//                          (the file name is signed with the bytes).
 #include <fcntl.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,6 +22,7 @@
 
 #include "command.h"
 #include "pack/bounded_read.h"
+#include "update/signature.h"
 
 namespace {
 
@@ -80,6 +83,10 @@ int SignFile(const char* file, const char* keyPath) {
     std::fprintf(stderr, "quivox-pack sign: %s\n", error.c_str());
     return 1;
   }
+  // The name the installer will be stored under is signed with its bytes;
+  // it is the file's own name, as the update information must give it.
+  const std::string name = std::filesystem::path(file).filename().string();
+  bytes.insert(0, SignedInstallerPrefix(name));
   unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
   if (!ReadSecretKey(keyPath, secretKey)) {
     std::fprintf(stderr, "quivox-pack sign: %s holds no secret key made by sign --new-key\n",
@@ -90,6 +97,7 @@ int SignFile(const char* file, const char* keyPath) {
   crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
                        bytes.size(), secretKey);
   sodium_memzero(secretKey, sizeof secretKey);
+  std::printf("filename=%s\n", name.c_str());
   std::printf("signature=%s\n", Hex(signature, sizeof signature).c_str());
   return 0;
 }

@@ -1,8 +1,9 @@
 // CONFIG.SYS decides whether the machine boots, so the editor never leaves it
 // missing, half-written or with a line it did not mean to change altered:
 // lines are kept as byte strings of any length and the table simply grows,
-// and the new file is written beside the old one and renamed over it only
-// when it is complete and on disk.
+// and the new file is written beside the old one (under a name no other
+// installer uses) and renamed over it only when it is complete and on disk.
+// A rewrite that fails is reported, and its changes are not logged.
 #include "engine/config_sys.h"
 
 #include <unistd.h>
@@ -10,13 +11,17 @@
 #include <cstdio>
 
 #include "engine/install_log.h"
+#include "engine/step_failure.h"
 #include "os2/files.h"
+#include "os2/replace_file.h"
 #include "payload/install_script.h"
 #include "payload/variables.h"
 #include "shared/fixed_paths.h"
 
 std::vector<std::string> ConfigLines;
 std::string ConfigFileName;
+std::vector<std::string> PendingConfigRecords;
+bool ConfigBackupSaved = true;
 
 namespace {
 
@@ -66,11 +71,13 @@ std::vector<std::string_view> SplitAtCommas(std::string_view text) {
   }
 }
 
+// Records wait for the file to be saved: a change that never reached the
+// disk must not stand in the log as made.
 void LogRemoved(const std::string& line) {
-  LogRecord("<CFRemLine>,%s,%s\r\n", ConfigFileName.c_str(), line.c_str());
+  PendingConfigRecords.push_back("<CFRemLine>," + ConfigFileName + "," + line);
 }
 void LogAdded(const std::string& line) {
-  LogRecord("<CFAddLine>,%s,%s\r\n", ConfigFileName.c_str(), line.c_str());
+  PendingConfigRecords.push_back("<CFAddLine>," + ConfigFileName + "," + line);
 }
 
 // Collects `count` characters of `line` from `start`, leaving out blanks.
@@ -86,14 +93,6 @@ std::string CollectWithoutBlanks(std::string_view line, size_t start, size_t cou
   }
   if (end) *end = i;
   return collected;
-}
-
-std::string NewFileNameBeside(const std::string& fileName) {
-  size_t slash = fileName.find_last_of("\\/");
-  size_t dot = fileName.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return fileName + ".$$$";
-  return fileName.substr(0, dot) + ".$$$";
 }
 
 }  // namespace
@@ -226,32 +225,44 @@ void ApplyConfigChanges(std::string_view lineList, std::string_view setList,
   }
 }
 
-int SaveConfigLines(const char* fileName) {
+int SaveConfigLines(const char* fileName, std::string* why) {
   std::string text = ConfigText();
   ConfigLines.clear();
-  std::string target(fileName);
-  std::string fresh = NewFileNameBeside(target);
-  std::FILE* f = Os2Fopen(fresh, "wbe");
-  if (!f) return 1;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || Os2Rename(fresh, target) != 0) {
-    Os2Remove(fresh);
-    return 1;
-  }
-  return 0;
+  return ReplaceFileWhole(fileName, text, why) ? 0 : 1;
+}
+
+void LogConfigRecords() {
+  for (const std::string& record : PendingConfigRecords) LogRecord("%s\r\n", record.c_str());
+  PendingConfigRecords.clear();
 }
 
 void EditConfigSys() {
+  PendingConfigRecords.clear();
+  if (!ConfigBackupSaved) {
+    ReportStepFailure(
+        "CONFIG.SYS could not be saved as %s, so it has not been changed.  The product's "
+        "CONFIG.SYS changes were not made.",
+        ConfigBackupPath);
+    return;
+  }
   if (LoadConfigLines(ConfigSysPath) != 0) return;
   ApplyConfigChanges(InstallScript.ConfigLineList, InstallScript.SetVariableList,
                      InstallScript.PathListAdditions);
-  SaveConfigLines(ConfigSysPath);
+  std::string why;
+  if (SaveConfigLines(ConfigSysPath, &why) != 0) {
+    PendingConfigRecords.clear();
+    ReportStepFailure(
+        "%s could not be written (%s).  It has been left as it was; the product's CONFIG.SYS "
+        "changes were not made.",
+        ConfigSysPath, why.c_str());
+    return;
+  }
+  LogConfigRecords();
 }
 
 void ResetConfigEditor() {
   ConfigLines.clear();
   ConfigFileName.clear();
+  PendingConfigRecords.clear();
+  ConfigBackupSaved = true;
 }

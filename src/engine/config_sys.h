@@ -14,7 +14,17 @@ extern std::vector<std::string> ConfigLines;
 // Full name of the edited file as logged; empty when it could not be read.
 extern std::string ConfigFileName;
 
-// Runs the whole edit of X:\CONFIG.SYS from the install script's fields.
+// Records of the changes made to the table, waiting for the file to be
+// saved; LogConfigRecords writes them to the log and empties the list.
+extern std::vector<std::string> PendingConfigRecords;
+void LogConfigRecords();
+// Cleared by the run when CONFIG.SYS could not be copied to its backup:
+// the edit is then not made.
+extern bool ConfigBackupSaved;
+
+// Runs the whole edit of X:\CONFIG.SYS from the install script's fields and
+// logs the changes once the file is saved. A backup that failed or a file
+// that cannot be written is reported to the user; CONFIG.SYS stays as it was.
 void EditConfigSys();
 
 // 0, or 1 when the file cannot be opened.
@@ -33,7 +43,8 @@ void AppendToPathList(std::string_view name, std::string_view value);
 void ApplyConfigChanges(std::string_view lineList, std::string_view setList,
                         std::string_view pathList);
 // 0, or 1 when the new file could not be written completely (the old one is
-// then untouched). Releases the lines in either case.
-int SaveConfigLines(const char* fileName);
+// then untouched; *why says why when given). Releases the lines in either
+// case.
+int SaveConfigLines(const char* fileName, std::string* why = nullptr);
 
 void ResetConfigEditor();

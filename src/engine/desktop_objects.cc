@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/install_log.h"
+#include "engine/step_failure.h"
 #include "os2/wps.h"
 #include "payload/install_script.h"
 #include "payload/variables.h"
@@ -108,24 +109,45 @@ void CreateClassObject(const std::string& title, const std::string& className,
 }
 
 void CreateDesktopObjects() {
-  ForEachEntry(InstallScript.FolderList, 5, [](const std::vector<std::string>& e) {
+  // An object the shell refuses is recorded all the same, as the log has
+  // always done; one that could not be saved because the store could not
+  // be written is not, and the user hears of it.
+  int notSaved = 0;
+  std::string why;
+  auto saved = [&]() {
+    const std::string error = WpsLastSaveError();
+    if (error.empty()) return true;
+    ++notSaved;
+    why = error;
+    return false;
+  };
+  ForEachEntry(InstallScript.FolderList, 5, [&](const std::vector<std::string>& e) {
     CreateFolderObject(e[0], e[1], e[2], e[3], e[4]);
+    if (!saved()) return;
     LogRecord("<WPSFolderAdd>,%s,%s,%s,%s,%s\r\n", e[0].c_str(), e[1].c_str(), e[2].c_str(),
               e[3].c_str(), e[4].c_str());
   });
-  ForEachEntry(InstallScript.ProgramList, 6, [](const std::vector<std::string>& e) {
+  ForEachEntry(InstallScript.ProgramList, 6, [&](const std::vector<std::string>& e) {
     CreateProgramObject(e[0], e[1], e[2], e[3], e[4], e[5]);
+    if (!saved()) return;
     LogRecord("<WPSProgramAdd>,%s,%s,%s,%s,%s,%s\r\n", e[0].c_str(), e[1].c_str(), e[2].c_str(),
               e[3].c_str(), e[4].c_str(), e[5].c_str());
   });
-  ForEachEntry(InstallScript.ShadowList, 4, [](const std::vector<std::string>& e) {
+  ForEachEntry(InstallScript.ShadowList, 4, [&](const std::vector<std::string>& e) {
     CreateShadowObject(e[0], e[1], e[2], e[3]);
+    if (!saved()) return;
     LogRecord("<WPSShadowAdd>,%s,%s,%s,%s\r\n", e[0].c_str(), e[1].c_str(), e[2].c_str(),
               e[3].c_str());
   });
-  ForEachEntry(InstallScript.ObjectList, 5, [](const std::vector<std::string>& e) {
+  ForEachEntry(InstallScript.ObjectList, 5, [&](const std::vector<std::string>& e) {
     CreateClassObject(e[0], e[1], e[2], e[3], e[4]);
+    if (!e[1].empty() && !saved()) return;  // no class name: nothing was tried
     LogRecord("<WPSObjectAdd>,%s,%s,%s,%s,%s\r\n", e[0].c_str(), e[1].c_str(), e[2].c_str(),
               e[3].c_str(), e[4].c_str());
   });
+  if (notSaved > 0)
+    ReportStepFailure(
+        "The desktop objects could not be saved (%s).  %d of them were not created; create them "
+        "again by running this installation once more when the boot drive has room.",
+        why.c_str(), notSaved);
 }

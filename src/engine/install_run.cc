@@ -5,15 +5,19 @@
 #include "engine/install_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "engine/config_sys.h"
 #include "engine/file_placement.h"
 #include "engine/install_log.h"
 #include "engine/setup_command.h"
 #include "os2/files.h"
+#include "os2/install_lock.h"
+#include "os2/temp_files.h"
 #include "os2/window.h"
 #include "payload/install_script.h"
 #include "payload/package_access.h"
@@ -74,6 +78,29 @@ void EnterDiskDirectory() {
   DosSetCurrentDir(disk.c_str());
 }
 
+// Another installer on this machine holds the boot drive: this run waits for
+// it before it writes anything, telling the user why nothing moves. Exit
+// during the wait reaches us through the progress message, as it does
+// during the run. False when the user left while waiting.
+bool WaitForOtherInstallations() {
+  std::string why;
+  bool told = false;
+  while (TryLockBootDrive(&why) == InstallLock::kBusy) {
+    if (!told) {
+      WinSetDlgItemText(CurrentPageWindow, kHintControl,
+                        "Another installation is running on this machine.  This one starts when "
+                        "it has ended.");
+      told = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WinSendMsg(CurrentPageWindow, UM_PROGRESS, 0, 0);
+    if (InstallState == 2) return false;
+  }
+  // A lock file that cannot be made (a read-only boot drive) leaves the run
+  // to fail at its first write, with the message that belongs there.
+  return true;
+}
+
 void RunSetupScript() {
   std::string arguments;
   if (!SetupCommandArguments(Expand("%USERPATH%"), arguments)) {
@@ -110,15 +137,19 @@ void RunInstallation() {
     // Refused as the log failure is: the wizard's end of run would offer a
     // rollback, which would act on an earlier run's log section.
     ShowRunEnd("Error unpacking files, Installer may be corrupt!");
-    std::fflush(nullptr);
-    std::_Exit(1);
+    EndProcess(1);
+  }
+
+  if (!WaitForOtherInstallations()) {
+    // Nothing has been written: no section to end, nothing to roll back.
+    ShowRunEnd("User aborted installation!");
+    EndProcess(0);
   }
 
   if (OpenLog() != 0) {
     AbortWithError("Log file \"%s\" open failed! Installation aborted!", InstallLogPath);
     // Other threads are still running: leave without running exit handlers.
-    std::fflush(nullptr);
-    std::_Exit(1);
+    EndProcess(1);
   }
 
   CreateBaseDirectory();
@@ -157,7 +188,10 @@ void RunInstallation() {
   DosCreateDir(Expand("%BOOTDRIVE%:\\OS2\\DRIVERS\\ZOVA\\CONFIG\\MODES").c_str());
   DosCreateDir(Expand("%BOOTDRIVE%:\\OS2\\DRIVERS\\ZOVA\\CONFIG\\OPTIONS").c_str());
   EnterDiskDirectory();
-  DosCopy(ConfigSysPath, ConfigBackupPath, DCPY_EXISTING);
+  // Without its copy CONFIG.SYS is not edited: the copy is the way back.
+  const APIRET copied = DosCopy(ConfigSysPath, ConfigBackupPath, DCPY_EXISTING);
+  ConfigBackupSaved =
+      copied == NO_ERROR || copied == ERROR_FILE_NOT_FOUND || copied == ERROR_PATH_NOT_FOUND;
   if (ActivateDriver && InstallState == 3) RunSetupScript();
 
   WinSendMsg(CurrentPageWindow, UM_INSTALLDONE, 0, 0);

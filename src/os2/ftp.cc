@@ -8,7 +8,9 @@
 // (no "user@" or path tricks), and every byte of the path outside the plain
 // set is percent-encoded (control characters are refused outright). Only the
 // ftp protocol is allowed. The transfer goes into a temporary file beside the
-// local file, which replaces (or, for "a", extends) it only when complete.
+// local file, which replaces (or, for "a", extends) it only when complete;
+// the temporary file is registered so that the end of the process removes
+// it when a transfer is cut short by the user leaving.
 #include "os2/ftp.h"
 
 #include <curl/curl.h>
@@ -26,6 +28,7 @@
 #include "os2/attr_store.h"
 #include "os2/machine.h"
 #include "os2/path_resolve.h"
+#include "os2/temp_files.h"
 #include "os2/write_guard.h"
 
 namespace {
@@ -227,25 +230,25 @@ int ftpget(const char* host, const char* user, const char* password, const char*
   if (exists && !S_ISREG(st.st_mode)) return Fail("local name is not a file");
   if (exists && CheckWritable(local) != NO_ERROR) return Fail("local file is read-only or in use");
 
-  std::string tmp = local.host.substr(0, local.host.find_last_of('/')) + "/.quivox-ftp-XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  std::string tmp;
+  const int fd = CreateTempFileBeside(local.host, ".quivox-ftp-", tmp);
   if (fd < 0) return Fail(std::string("cannot create a temporary file: ") + std::strerror(errno));
   std::FILE* out = ::fdopen(fd, "wb");
   if (!out) {
     ::close(fd);
-    ::unlink(tmp.c_str());
+    RemoveTempFile(tmp);
     return Fail("cannot open a temporary file");
   }
   if (append && exists && !CopyInto(local.host, out)) {
     std::fclose(out);
-    ::unlink(tmp.c_str());
+    RemoveTempFile(tmp);
     return Fail("cannot read the local file to append to");
   }
 
   CURL* h = curl.easy_init();
   if (!h) {
     std::fclose(out);
-    ::unlink(tmp.c_str());
+    RemoveTempFile(tmp);
     return Fail("cannot start a transfer");
   }
   curl_slist* connectTo = nullptr;
@@ -273,15 +276,13 @@ int ftpget(const char* host, const char* user, const char* password, const char*
   bool written = std::fflush(out) == 0 && !std::ferror(out);
   written = (std::fclose(out) == 0) && written;
   if (code != CURLE_OK || !written) {
-    ::unlink(tmp.c_str());
+    RemoveTempFile(tmp);
     if (code != CURLE_OK)
       return Fail("transfer failed (" + std::to_string(code) + "): " + curl.easy_strerror(code));
     return Fail("cannot write the local file");
   }
   ::chmod(tmp.c_str(), exists ? (st.st_mode & 07777) : 0644);
-  if (::rename(tmp.c_str(), local.host.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
+  if (const int e = PlaceTempFile(tmp, local.host); e != 0) {
     return Fail(std::string("cannot put the local file in place: ") + std::strerror(e));
   }
   if (!exists) ForgetStoredInfo(local);

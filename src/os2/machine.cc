@@ -18,7 +18,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 
+#include "os2/bounded_read.h"
 #include "os2/core_state.h"
 
 namespace {
@@ -96,6 +98,9 @@ std::vector<std::string> SplitList(const std::string& text) {
   return items;
 }
 
+// A description is a few lines; far more is not one (or never ends).
+constexpr size_t kLargestMachineFile = 1 << 20;
+
 const std::set<std::string> kKnownSections = {"drives", "free-space", "modules",
                                               "ftp", "pci", "programs"};
 
@@ -112,8 +117,12 @@ bool LoadMachineFile(const std::string& path, Machine& out, std::string& error) 
     return false;
   };
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(0, std::string("cannot read the file: ") + std::strerror(errno));
+  std::string bytes, readError;
+  const BoundedRead read = ReadBoundedFile(path, kLargestMachineFile, bytes, readError);
+  if (read == BoundedRead::kUnreadable) return fail(0, "cannot read the file: " + readError);
+  if (read != BoundedRead::kRead)
+    return fail(0, BoundedReadMessage(read, readError, kLargestMachineFile));
+  std::istringstream in(bytes);
 
   std::string section;
   int sectionLine = 0, drivesLine = 0, bootLine = 0, lineNo = 0;
@@ -127,7 +136,7 @@ bool LoadMachineFile(const std::string& path, Machine& out, std::string& error) 
     std::string line = Trim(StripComment(raw));
     if (line.empty()) continue;
     if (line[0] == '[') {
-      if (line.back() != ']') return fail(lineNo, "bad section heading '" + line + "'");
+      if (line.back() != ']') return fail(lineNo, "bad section heading '" + ShownText(line) + "'");
       section = Lower(Trim(std::string_view(line).substr(1, line.size() - 2)));
       if (section.empty()) return fail(lineNo, "empty section name");
       sectionLine = lineNo;
@@ -136,37 +145,40 @@ bool LoadMachineFile(const std::string& path, Machine& out, std::string& error) 
       continue;
     }
     size_t eq = line.find('=');
-    if (eq == std::string::npos) return fail(lineNo, "expected 'key = value': '" + line + "'");
+    if (eq == std::string::npos) return fail(lineNo, "expected 'key = value': '" + ShownText(line) + "'");
     if (section.empty()) return fail(lineNo, "setting outside a section");
     std::string key = Lower(Trim(std::string_view(line).substr(0, eq)));
     std::string value = Trim(std::string_view(line).substr(eq + 1));
     if (key.empty()) return fail(lineNo, "missing key before '='");
     bool known = kKnownSections.count(section) != 0;
     auto& keys = m.sections[section];
-    if (known && keys.count(key)) return fail(lineNo, "duplicate key '" + key + "' in [" + section + "]");
+    if (known && keys.count(key))
+      return fail(lineNo, "duplicate key '" + ShownText(key) + "' in [" + ShownText(section) + "]");
     keys[key] = value;
     if (!known) continue;
 
-    auto unknownKey = [&] { return fail(lineNo, "unknown key '" + key + "' in [" + section + "]"); };
+    auto unknownKey = [&] {
+      return fail(lineNo, "unknown key '" + ShownText(key) + "' in [" + ShownText(section) + "]");
+    };
     if (section == "drives") {
       if (key == "boot") {
         boot = DriveLetter(value);
-        if (!boot) return fail(lineNo, "bad boot drive '" + value + "'");
+        if (!boot) return fail(lineNo, "bad boot drive '" + ShownText(value) + "'");
         bootLine = lineNo;
         continue;
       }
       char letter = DriveLetter(key);
-      if (!letter || key.size() != 1) return fail(lineNo, "unknown drive letter '" + key + "'");
+      if (!letter || key.size() != 1) return fail(lineNo, "unknown drive letter '" + ShownText(key) + "'");
       if (value.empty()) return fail(lineNo, "no folder for drive " + std::string(1, letter) + ":");
       std::string folder = Absolute(base, value);
       if (!IsDir(folder))
-        return fail(lineNo, "folder of drive " + std::string(1, letter) + ": does not exist: " + folder);
+        return fail(lineNo, "folder of drive " + std::string(1, letter) + ": does not exist: " + ShownText(folder));
       m.drives[letter] = folder;
     } else if (section == "free-space") {
       char letter = DriveLetter(key);
-      if (!letter || key.size() != 1) return fail(lineNo, "unknown drive letter '" + key + "'");
+      if (!letter || key.size() != 1) return fail(lineNo, "unknown drive letter '" + ShownText(key) + "'");
       uint64_t mb = 0;
-      if (!ParseMegabytes(value, mb)) return fail(lineNo, "bad number '" + value + "'");
+      if (!ParseMegabytes(value, mb)) return fail(lineNo, "bad number '" + ShownText(value) + "'");
       m.freeSpaceMb[letter] = mb;
       freeSpaceLines[letter] = lineNo;
     } else if (section == "modules") {
@@ -183,7 +195,7 @@ bool LoadMachineFile(const std::string& path, Machine& out, std::string& error) 
           m.ftpAvailable = true;
           m.ftpEntryMissing = true;
         } else {
-          return fail(lineNo, "bad value '" + value + "' (yes, no or library-only)");
+          return fail(lineNo, "bad value '" + ShownText(value) + "' (yes, no or library-only)");
         }
       } else if (key == "connect-to") {
         if (value.empty()) return fail(lineNo, "empty connect-to");
@@ -201,7 +213,7 @@ bool LoadMachineFile(const std::string& path, Machine& out, std::string& error) 
         std::string file = Absolute(base, value);
         struct stat st;
         if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-          return fail(lineNo, "device list does not exist: " + file);
+          return fail(lineNo, "device list does not exist: " + ShownText(file));
         m.pciSource = file;
       }
     } else if (section == "programs") {

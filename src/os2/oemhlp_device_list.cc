@@ -10,6 +10,8 @@
 
 #include "os2/oemhlp.h"
 
+#include "os2/bounded_read.h"
+
 namespace {
 
 std::vector<std::string_view> Tokens(std::string_view line) {
@@ -172,18 +174,12 @@ bool ParsePciDeviceList(std::string_view text, const std::string& fileName, PciB
 }
 
 bool LoadPciDeviceList(const std::string& path, PciBus& out, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  std::string text;
-  bool readable = in != nullptr;
-  if (in) {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
-    readable = !std::ferror(in);
-    std::fclose(in);
-  }
-  if (!readable) {
-    error = path + ": cannot be read";
+  // A bus of 256 x 32 x 8 functions fits in far less; an endless file does not.
+  constexpr size_t kLargestDeviceList = 4 << 20;
+  std::string text, readError;
+  const BoundedRead read = ReadBoundedFile(path, kLargestDeviceList, text, readError);
+  if (read != BoundedRead::kRead) {
+    error = path + ": " + BoundedReadMessage(read, readError, kLargestDeviceList);
     return false;
   }
   return ParsePciDeviceList(text, path, out, error);

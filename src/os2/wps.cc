@@ -1,6 +1,7 @@
 // The object store is one small text file rewritten whole for every change:
-// a new file beside it, flushed to disk, then renamed over the old one, so a
-// crash leaves either the old or the new desktop, never half of one. Values
+// a new file beside it under a name of its own, flushed to disk, then
+// renamed over the old one, so a crash or a full disk leaves either the old
+// or the new desktop, never half of one, and says so. Values
 // are written raw except control bytes and '%', which become %XX, so every
 // object stays one readable block of lines.
 #include "os2/wps.h"
@@ -17,6 +18,7 @@
 
 #include "os2/files.h"
 #include "os2/machine.h"
+#include "os2/replace_file.h"
 
 namespace {
 
@@ -193,6 +195,9 @@ std::vector<WpsObject> LoadStored() {
   return out;
 }
 
+// Why the last WinCreateObject of this thread could not write the store.
+thread_local std::string gLastSaveError;
+
 bool SaveStored(const std::vector<WpsObject>& objects) {
   std::string text = "; Workplace Shell objects of this machine, one block per object.\r\n";
   for (const WpsObject& o : objects) {
@@ -210,15 +215,9 @@ bool SaveStored(const std::vector<WpsObject>& objects) {
   std::string path = WpsStorePath();
   std::string folder = path.substr(0, path.rfind('\\'));
   DosCreateDir(folder.c_str());  // the shell keeps its files in \OS2
-  std::string temporary = folder + "\\WPSOBJ.$$$";
-  std::FILE* f = Os2Fopen(temporary, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || Os2Rename(temporary, path) != 0) {
-    Os2Remove(temporary);
+  std::string why;
+  if (!ReplaceFileWhole(path, text, &why)) {
+    gLastSaveError = why.empty() ? "unknown error" : why;
     return false;
   }
   return true;
@@ -313,8 +312,11 @@ std::vector<WpsObject> DesktopObjects() {
   return all;
 }
 
+std::string WpsLastSaveError() { return gLastSaveError; }
+
 HOBJECT WinCreateObject(const char* className, const char* title, const char* setup,
                         const char* location, ULONG flags) {
+  gLastSaveError.clear();
   if (!className || !*className || !KnownClass(className)) return 0;
   std::lock_guard<std::mutex> hold(storeMutex);
   std::vector<WpsObject> standard = StandardObjects();

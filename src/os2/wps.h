@@ -23,6 +23,11 @@ constexpr ULONG CO_UPDATEIFEXISTS = 2;
 HOBJECT WinCreateObject(const char* className, const char* title, const char* setup,
                         const char* location, ULONG flags);
 
+// Empty when this thread's last WinCreateObject did not fail for want of
+// writing the store; else why the store could not be written ("No space
+// left on device"). Tells a full disk apart from a refused object.
+std::string WpsLastSaveError();
+
 struct WpsObject {
   HOBJECT handle = 0;
   std::string className;

@@ -8,6 +8,7 @@
 #include "os2/files.h"
 #include "os2/machine.h"
 #include "os2/modules.h"
+#include "os2/temp_files.h"
 #include "os2/window.h"
 #include "payload/install_script.h"
 #include "payload/payload.h"
@@ -93,7 +94,9 @@ int RunInstaller(int, char** argv) {
                        kFirstPageDialog + WizardPage, nullptr);
   } while (result != 1 && result != DID_ERROR);
 
-  WinDestroyMsgQueue(queue);
-  WinTerminate(anchor);
-  return 0;
+  // The update check may still be waiting for the server. Tearing the window
+  // model and the globals down under it would let it report into freed
+  // state, so the process ends here and takes the model with it.
+  (void)queue;
+  EndProcess(0);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "os2/bounded_read.h"
 #include "os2/pm/model.h"
 
 HeadlessPresenter::HeadlessPresenter(OperatorScript script, std::FILE* out)
@@ -251,12 +252,15 @@ Presenter* MakeHeadlessPresenterFromEnvironment() {
   OperatorScript script;
   const char* path = std::getenv("QUIVOX_OPERATOR");
   if (path && *path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!in) error = "cannot be read";
-    else if (!ParseOperatorScript(text.str(), &script, &error)) error = "line " + error;
+    // A script is a page of rules: a folder, or a source that never ends,
+    // is refused by name instead of being played as an empty script.
+    constexpr size_t kLargestScript = 1 << 20;
+    std::string text, error, reason;
+    const BoundedRead read = ReadBoundedFile(path, kLargestScript, text, reason);
+    if (read != BoundedRead::kRead)
+      error = BoundedReadMessage(read, reason, kLargestScript);
+    else if (!ParseOperatorScript(text, &script, &error))
+      error = "line " + error;
     if (!error.empty()) {
       std::fprintf(stderr, "quivox: operator script %s: %s\n", path, error.c_str());
       std::fflush(nullptr);

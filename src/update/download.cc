@@ -3,17 +3,30 @@
 // Everything this step works with comes from the update server: the site
 // locations, the installer's file name and its signature. The location must
 // hold no control characters (they would change what the transfer asks
-// for), the file name must be a plain name in the current directory (it is
-// deleted and then written, so a path would let the server name any file on
-// the machine), and the fetched file must carry the maker's signature before
-// it is started; otherwise it is deleted.
+// for), and the file name must be a plain name in the current directory.
+//
+// The server's file name is never trusted to point at a file we may touch:
+// the transfer goes into a fresh name that nothing else uses, the maker's
+// signature (which covers the file name as well as the bytes) is checked
+// there, and only then is the file put under its name. An existing file of
+// that name is never deleted or replaced: when it holds the very same bytes
+// it is an earlier download of this release and is started as it is;
+// otherwise it belongs to someone else and stays, and nothing is started.
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "os2/files.h"
+#include "os2/temp_files.h"
 #include "update/signature.h"
 #include "update/start_program.h"
 #include "update/update.h"
@@ -36,6 +49,31 @@ bool IsPlainFileName(const char* name) {
   return true;
 }
 
+bool SameBytes(const std::string& hostA, const std::string& hostB) {
+  std::ifstream a(hostA, std::ios::binary), b(hostB, std::ios::binary);
+  if (!a || !b) return false;
+  return std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b), {});
+}
+
+std::string BaseName(const std::string& hostPath) {
+  return hostPath.substr(hostPath.find_last_of('/') + 1);
+}
+
+enum class Placement { kPlaced, kAlreadyThere, kNameTaken, kFailed };
+
+// Moves the verified download under its name without replacing anything.
+Placement PlaceDownload(const std::string& hostFresh, const std::string& hostTarget) {
+  if (::link(hostFresh.c_str(), hostTarget.c_str()) == 0) {
+    RemoveTempFile(hostFresh);
+    return Placement::kPlaced;
+  }
+  const int error = errno;
+  const bool same = error == EEXIST && SameBytes(hostFresh, hostTarget);
+  RemoveTempFile(hostFresh);
+  if (error != EEXIST) return Placement::kFailed;
+  return same ? Placement::kAlreadyThere : Placement::kNameTaken;
+}
+
 }  // namespace
 
 void DownloadNewVersion() {
@@ -51,26 +89,55 @@ void DownloadNewVersion() {
   const size_t slash = afterPrefix.find('/');
   const std::string host = afterPrefix.substr(0, slash);
   const std::string remotePath = slash == std::string::npos ? "" : afterPrefix.substr(slash);
-  if (HasControlCharacter(afterPrefix) || !IsPlainFileName(WebFileName)) {
+  std::string hostTarget;
+  if (HasControlCharacter(afterPrefix) || !IsPlainFileName(WebFileName) ||
+      !HostPathOf(WebFileName, hostTarget)) {
     ReportWithoutAbort("Unable to determine path to file.");
     return;
   }
 
-  DosDelete(WebFileName);
-  if (FetchFile(host.c_str(), WebFileName, remotePath.c_str()) != 0) {
+  std::string hostFresh;
+  const int fd = CreateTempFileBeside(hostTarget, ".quivox-update-", hostFresh);
+  if (fd < 0) {
     ReportWithoutAbort("Error downloading new version.");
     return;
   }
-  if (!InstallerSignatureValid(WebFileName, WebSignature, MakerPublicKey())) {
-    DosDelete(WebFileName);
+  // Readable like any file the transfer makes; mkostemp's 0600 would stay.
+  ::fchmod(fd, 0644);
+  ::close(fd);
+  const std::string fresh = BaseName(hostFresh);
+  if (FetchFile(host.c_str(), fresh.c_str(), remotePath.c_str()) != 0) {
+    RemoveTempFile(hostFresh);
+    ReportWithoutAbort("Error downloading new version.");
+    return;
+  }
+  if (!InstallerSignatureValid(fresh, WebFileName, WebSignature, MakerPublicKey())) {
+    RemoveTempFile(hostFresh);
     ReportWithoutAbort(
         "The downloaded new version does not carry a valid signature from Kelvaro.  It has been "
         "deleted and was not started.");
     return;
   }
+  switch (PlaceDownload(hostFresh, hostTarget)) {
+    case Placement::kPlaced:
+    case Placement::kAlreadyThere:
+      break;
+    case Placement::kNameTaken: {
+      char text[512];
+      std::snprintf(text, sizeof text,
+                    "A different file named %s is already in the root of the boot drive.  It was "
+                    "left as it is, and the new version was not saved and not started.",
+                    WebFileName);
+      ReportWithoutAbort(text);
+      return;
+    }
+    case Placement::kFailed:
+      ReportWithoutAbort("Error downloading new version.");
+      return;
+  }
   if (StartProgram(WebFileName) != 0) {
     ReportWithoutAbort("Unable to start the new version.");
     return;
   }
-  std::exit(-1);
+  EndProcess(-1);
 }

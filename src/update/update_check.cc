@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "os2/files.h"
+#include "os2/temp_files.h"
 #include "os2/window.h"
 #include "payload/package_access.h"
 #include "payload/variables.h"
@@ -73,6 +74,8 @@ void HandOver(UpdateOutcome outcome) {
 UpdateOutcome CheckForUpdate() {
   ChangeToBootRoot();
   if (FetchFile(kUpdateHost, kUpdateInfoFile, kUpdateInfoRemote) != 0 || !ReadUpdateInformation()) {
+    // The user left while we waited: nobody is there to read the box.
+    if (ProcessEnding()) return kNoAnswer;
     ReportWithoutAbort("Unable to connect to Kelvaro.  We cannot tell if you have the current version.");
     return kNoAnswer;
   }
@@ -82,7 +85,8 @@ UpdateOutcome CheckForUpdate() {
 void UpdateCheckThread(void*) {
   const HAB anchor = WinInitialize(0);
   const HMQ queue = WinCreateMsgQueue(anchor, 0);
-  HandOver(CheckForUpdate());
+  const UpdateOutcome outcome = CheckForUpdate();
+  if (!ProcessEnding()) HandOver(outcome);
   WinDestroyMsgQueue(queue);
   WinTerminate(anchor);
 }

@@ -29,6 +29,7 @@ class ConfigSysTest : public EngineTest {
     ConfigFileName = "C:\\CONFIG.SYS";
     ParseConfigLines(c.before);
     ApplyConfigChanges(c.lines, c.sets, c.paths);
+    LogConfigRecords();
     std::string records(static_cast<size_t>(std::ftell(log)), '\0');
     std::rewind(log);
     EXPECT_EQ(std::fread(records.data(), 1, records.size(), log), records.size());
@@ -116,17 +117,16 @@ TEST_F(ConfigSysTest, EditConfigSysRewritesTheFileInOneStep) {
   EXPECT_TRUE(ConfigLines.empty());
 }
 
-TEST_F(ConfigSysTest, AFailedRewriteLeavesTheOldFile) {
+// Another writer's temporary file of the old fixed name is neither used
+// nor disturbed: each rewrite makes a name of its own.
+TEST_F(ConfigSysTest, ARewriteUsesATemporaryNameOfItsOwn) {
   Write("C:\\CONFIG.SYS", "REM keep\r\n");
-  // The new file cannot be made: its name is taken by a folder.
-  Write("C:\\CONFIG.$$$\\X", "");
+  Write("C:\\CONFIG.$$$", "another installer's half-written file");
   InstallScript.ConfigLineList = "DEVICE=A.SYS";
   EditConfigSys();
-  EXPECT_EQ(Read("C:\\CONFIG.SYS"), "REM keep\r\n");
-
-  ParseConfigLines("new\r\n");
-  EXPECT_EQ(SaveConfigLines("C:\\CONFIG.SYS"), 1);
-  EXPECT_EQ(Read("C:\\CONFIG.SYS"), "REM keep\r\n");
+  EXPECT_EQ(Read("C:\\CONFIG.SYS"), "REM keep\r\nDEVICE=A.SYS\r\n");
+  EXPECT_EQ(Read("C:\\CONFIG.$$$"), "another installer's half-written file");
+  EXPECT_TRUE(presenter_.Texts().empty());
 }
 
 TEST_F(ConfigSysTest, AMissingConfigSysIsNotCreated) {

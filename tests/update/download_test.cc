@@ -12,6 +12,7 @@
 
 #include "os2/machine.h"
 #include "shared/state.h"
+#include "update/signature.h"
 #include "update/update.h"
 #include "update_fixture.h"
 
@@ -48,10 +49,11 @@ class DownloadTest : public ServedUpdateTest {
     std::strcpy(WebSignature, SignatureOf(installer_).c_str());
   }
 
-  std::string SignatureOf(const std::string& bytes) {
+  std::string SignatureOf(const std::string& bytes, const std::string& name = "zv720.exe") {
+    const std::string message = SignedInstallerPrefix(name) + bytes;
     unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
-                         bytes.size(), secretKey_);
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
+                         message.size(), secretKey_);
     return Hex(signature, sizeof signature);
   }
 
@@ -61,6 +63,15 @@ class DownloadTest : public ServedUpdateTest {
   }
 
   bool Started() { return std::filesystem::exists(record_); }
+
+  // Names of the boot root's files that only a transfer in progress has.
+  std::string LeftoverTemporaryFiles() {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(Host("C:\\")))
+      if (entry.path().filename().string().rfind(".quivox-", 0) == 0)
+        names += entry.path().filename().string() + " ";
+    return names;
+  }
 
   unsigned char publicKey_[crypto_sign_PUBLICKEYBYTES];
   unsigned char secretKey_[crypto_sign_SECRETKEYBYTES];
@@ -103,18 +114,18 @@ TEST_F(DownloadTest, FailuresAreReportedAndNothingStarts) {
        true, kNoPath, true},
       {"no file name", "ftp://ftp.kelvaro.example/pub/zv720.exe", "", "", true, kNoPath, true},
       {"no such remote file", "ftp://ftp.kelvaro.example/pub/missing.exe", "zv720.exe", "", true,
-       kFailed, false},
-      {"no path after the host", "ftp://ftp.kelvaro.example", "zv720.exe", "", true, kFailed, false},
+       kFailed, true},
+      {"no path after the host", "ftp://ftp.kelvaro.example", "zv720.exe", "", true, kFailed, true},
       {"nobody listens there", "ftp://127.0.0.1:1/pub/zv720.exe", "zv720.exe", "", true,
-       kFailed, false},
+       kFailed, true},
       {"no signature", "ftp://ftp.kelvaro.example/pub/zv720.exe", "zv720.exe", "-", true, kUnsigned,
-       false},
+       true},
       {"signature of other bytes", "ftp://ftp.kelvaro.example/pub/zv720.exe", "zv720.exe",
-       "other bytes", true, kUnsigned, false},
+       "other bytes", true, kUnsigned, true},
       {"signature cut short", "ftp://ftp.kelvaro.example/pub/zv720.exe", "zv720.exe", "cut", true,
-       kUnsigned, false},
+       kUnsigned, true},
       {"no public key on the machine", "ftp://ftp.kelvaro.example/pub/zv720.exe", "zv720.exe", "",
-       false, kUnsigned, false},
+       false, kUnsigned, true},
   };
   const std::string config = "LIBPATH=.;C:\\OS2\\DLL\r\n";
   Write("C:\\CONFIG.SYS", config);
@@ -145,6 +156,8 @@ TEST_F(DownloadTest, FailuresAreReportedAndNothingStarts) {
     ASSERT_EQ(boxes_.Texts().size(), shown + 1);
     EXPECT_EQ(boxes_.Texts().back(), c.message);
     EXPECT_EQ(Exists("C:\\zv720.exe"), c.oldFileKept);
+    EXPECT_EQ(Read("C:\\zv720.exe"), "old");
+    EXPECT_EQ(LeftoverTemporaryFiles(), "");
     EXPECT_EQ(InstallState, 0);
     EXPECT_EQ(AbortReason, 0);
     EXPECT_EQ(Read("C:\\CONFIG.SYS"), config);
@@ -178,12 +191,61 @@ TEST_F(DownloadTest, ASignedInstallerIsStartedAndTheInstallerEnds) {
     Serve(c.remote, installer_);
     MapHost(c.host);
     UseSite(3, c.location);
-    Write("C:\\zv720.exe", "old");
+    std::filesystem::remove(Host("C:\\zv720.exe"));
     EXPECT_EXIT(DownloadNewVersion(), ::testing::ExitedWithCode(255), "");
     EXPECT_EQ(WaitForRecord(record_), "0\n" + home + "/zv720.exe\n" + home + "\n");
     EXPECT_EQ(Read("C:\\zv720.exe"), installer_);
   }
   EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+// The server's file name never reaches a file that is not ours: a
+// replayed signature under another name fails, and even a signature made
+// for that name neither deletes nor replaces the file already there.
+TEST_F(DownloadTest, AnExistingFileIsNeverDeletedOrReplaced) {
+  struct {
+    const char* what;
+    const char* fileName;
+    std::string signedName;  // the name the signature was made for
+    std::string before;      // "" no such file before
+    const char* message;     // nullptr: started
+  } cases[] = {
+      {"replayed under CONFIG.SYS", "CONFIG.SYS", "zv720.exe", "LIBPATH=.;\r\n", kUnsigned},
+      {"replayed under a user's file", "MYDATA.TXT", "zv720.exe", "mine", kUnsigned},
+      {"replayed under a new name", "STARTUP.CMD", "zv720.exe", "", kUnsigned},
+      {"signed for CONFIG.SYS itself", "CONFIG.SYS", "CONFIG.SYS", "LIBPATH=.;\r\n",
+       "A different file named CONFIG.SYS is already in the root of the boot drive.  It was left "
+       "as it is, and the new version was not saved and not started."},
+      {"an earlier download of this release", "zv720.exe", "zv720.exe", "=installer", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(record_);
+    MapHost(kServerHost);
+    UseSite(0, "ftp://ftp.kelvaro.example/pub/zv720.exe");
+    const std::string before = c.before == "=installer" ? installer_ : c.before;
+    const std::string os2Name = std::string("C:\\") + c.fileName;
+    std::filesystem::remove(Host(os2Name));
+    if (!before.empty()) Write(os2Name, before);
+    std::strcpy(WebFileName, c.fileName);
+    std::strcpy(WebSignature, SignatureOf(installer_, c.signedName).c_str());
+    const size_t shown = boxes_.Texts().size();
+
+    if (c.message == nullptr) {
+      EXPECT_EXIT(DownloadNewVersion(), ::testing::ExitedWithCode(255), "");
+      EXPECT_NE(WaitForRecord(record_), "");
+    } else {
+      DownloadNewVersion();
+      ASSERT_EQ(boxes_.Texts().size(), shown + 1);
+      EXPECT_EQ(boxes_.Texts().back(), c.message);
+      EXPECT_FALSE(Started());
+    }
+    EXPECT_EQ(Exists(os2Name), !before.empty());
+    if (!before.empty()) {
+      EXPECT_EQ(Read(os2Name), before);
+    }
+    EXPECT_EQ(LeftoverTemporaryFiles(), "");
+  }
 }
 
 }  // namespace

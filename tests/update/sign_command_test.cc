@@ -76,9 +76,13 @@ TEST_F(SignCommand, SignsWhatTheInstallerAccepts) {
   const std::string signature = After(signed_.text, "signature=");
   ASSERT_EQ(signature.size(), 128u) << signed_.text;
 
-  EXPECT_TRUE(InstallerSignatureValid("C:\\ZV720.EXE", signature, publicKey));
+  EXPECT_EQ(After(signed_.text, "filename="), "zv720.exe");
+
+  EXPECT_TRUE(InstallerSignatureValid("C:\\ZV720.EXE", "zv720.exe", signature, publicKey));
+  // The name is signed too: the same bytes under another name do not pass.
+  EXPECT_FALSE(InstallerSignatureValid("C:\\ZV720.EXE", "CONFIG.SYS", signature, publicKey));
   std::ofstream(file, std::ios::binary | std::ios::app) << "!";
-  EXPECT_FALSE(InstallerSignatureValid("C:\\ZV720.EXE", signature, publicKey));
+  EXPECT_FALSE(InstallerSignatureValid("C:\\ZV720.EXE", "zv720.exe", signature, publicKey));
 }
 
 TEST_F(SignCommand, RefusesToReplaceAKeyOrUseAForeignOne) {
