@@ -150,7 +150,7 @@ int Extract(const char* acePath) {
   StampCallback = NoStamp;
   RemoveCallback = NoRemove;
   ExtractMessageHook = Say;
-  InstallState = 1;
+  InstallState = RunState::Running;
   ResetExtractor();
   ExtractPackage(nullptr, 2);
   std::printf("extract_error %d files %d\n", ExtractError, int(FilesDone));

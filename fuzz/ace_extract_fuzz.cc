@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RemoveCallback = nullptr;
   ExtractMessageHook = Quiet;
   ResetSharedState();
-  InstallState = 1;
+  InstallState = RunState::Running;
   ResetExtractor();
   // An odd first byte also exercises the single-file walk.
   ExtractPackage(size && (data[0] & 1) ? "USERDIR\\dir\\file2.txt" : nullptr, 2);

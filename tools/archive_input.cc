@@ -96,7 +96,7 @@ void SelectPackage(const PackageRange& package) {
   ArchiveLength = package.length;
   FilesTotal = package.filesTotal;
   FilesDone = 0;
-  InstallState = 1;
+  InstallState = RunState::Running;
   AbortReason = 0;
   ResetExtractor();
   entryName.clear();

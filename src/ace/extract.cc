@@ -128,7 +128,7 @@ std::string OutputPath() {
 
 // One file entry. False when the walk is to end before it.
 bool ProcessEntry(const char* wanted) {
-  if (InstallState == 2) return false;
+  if (InstallState == RunState::Aborted) return false;
   ++FilesDone;
   WinSendMsg(CurrentPageWindow, UM_PROGRESS, 0, 0);
   DecodeHeaderComment(Diagnostic::FileComment);
@@ -192,7 +192,7 @@ void ReportFailure(const char* format, ...) {
   va_end(args);
   if (ExtractMessageHook) {
     AbortReason = 1;
-    InstallState = 2;
+    InstallState = RunState::Aborted;
     ExtractMessageHook(text);
   } else {
     AbortWithError("%s", text);

@@ -92,7 +92,7 @@ void RunSetupScript() {
 void RunInstallation() {
   HAB anchor = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(anchor, 0);
-  InstallState = 1;
+  InstallState = RunState::Running;
   PlacementCallback = OpenTargetFile;
 
   if (OpenLog() != 0) {
@@ -126,15 +126,15 @@ void RunInstallation() {
 
   if (AbortReason == 1)
     ShowRunEnd("Error unpacking files, Installer may be corrupt!");
-  else if (InstallState == 2)
+  else if (InstallState == RunState::Aborted)
     ShowRunEnd("User aborted installation!");
-  if (InstallState != 2) InstallState = 3;
+  if (InstallState != RunState::Aborted) InstallState = RunState::Completed;
 
   DosCreateDir(Expand("%BOOTDRIVE%:\\OS2\\DRIVERS\\ZOVA\\CONFIG\\MODES").c_str());
   DosCreateDir(Expand("%BOOTDRIVE%:\\OS2\\DRIVERS\\ZOVA\\CONFIG\\OPTIONS").c_str());
   EnterDiskDirectory();
   DosCopy(ConfigSysPath, ConfigBackupPath, DCPY_EXISTING);
-  if (ActivateDriver && InstallState == 3) RunSetupScript();
+  if (ActivateDriver && InstallState == RunState::Completed) RunSetupScript();
 
   WinSendMsg(CurrentPageWindow, UM_INSTALLDONE, 0, 0);
   WinDestroyMsgQueue(queue);

@@ -90,7 +90,7 @@ int RunInstaller(int, char** argv) {
   ULONG result;
   do {
     result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0,
-                       kFirstPageDialog + WizardPage, nullptr);
+                       PageDialog(WizardPage), nullptr);
   } while (result != 1 && result != DID_ERROR);
 
   WinDestroyMsgQueue(queue);

@@ -57,7 +57,7 @@ TEST_F(GatheredWrite, AFailedWriteEndsTheEntryAtTheChunkThatFailed) {
     SCOPED_TRACE(c.size);
     Load(Concat({MainHeader({}), FileEntry(Literals(Noise(c.size, 4)))}));
     ResetExtractor();
-    InstallState = 0;  // the case before ended in an abort
+    InstallState = RunState::NotStarted;  // the case before ended in an abort
     AbortReason = 0;
     texts.clear();
     PlacementCallback = SmallPipe;

@@ -73,13 +73,13 @@ ExtractionRecord RecordExtraction(const char* name, const std::string& into,
   RemoveCallback = Remove;
   ExtractMessageHook = Message;
   DiagnosticOutput = Diagnose;
-  InstallState = 1;
+  InstallState = RunState::Running;
   FilesDone = 0;
   ResetExtractor();
   ExtractPackage(name, 2);
   result.extractError = ExtractError;
   result.filesDone = FilesDone;
-  result.installState = InstallState;
+  result.installState = static_cast<int>(InstallState);
   for (const auto& [path, host] : hostOf) {
     std::ifstream in(host, std::ios::binary);
     if (in) result.files[path] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

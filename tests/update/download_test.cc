@@ -136,7 +136,7 @@ TEST_F(DownloadTest, FailuresAreReportedAndNothingStarts) {
                                                                  : SignatureOf(c.signature);
     std::strcpy(WebSignature, signature.c_str());
     UseSite(1, c.location);
-    InstallState = 0;
+    InstallState = RunState::NotStarted;
     AbortReason = 0;
     const size_t shown = boxes_.Texts().size();
 
@@ -145,7 +145,7 @@ TEST_F(DownloadTest, FailuresAreReportedAndNothingStarts) {
     ASSERT_EQ(boxes_.Texts().size(), shown + 1);
     EXPECT_EQ(boxes_.Texts().back(), c.message);
     EXPECT_EQ(Exists("C:\\zv720.exe"), c.oldFileKept);
-    EXPECT_EQ(InstallState, 0);
+    EXPECT_EQ(InstallState, RunState::NotStarted);
     EXPECT_EQ(AbortReason, 0);
     EXPECT_EQ(Read("C:\\CONFIG.SYS"), config);
     EXPECT_FALSE(Started());
