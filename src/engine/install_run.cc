@@ -94,7 +94,7 @@ bool WaitForOtherInstallations() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     WinSendMsg(CurrentPageWindow, UM_PROGRESS, 0, 0);
-    if (InstallState == 2) return false;
+    if (InstallState == RunState::Aborted) return false;
   }
   // A lock file that cannot be made (a read-only boot drive) leaves the run
   // to fail at its first write, with the message that belongs there.
@@ -131,7 +131,7 @@ bool SelectedPackagesIntact() {
 void RunInstallation() {
   HAB anchor = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(anchor, 0);
-  InstallState = 1;
+  InstallState = RunState::Running;
 
   if (!SelectedPackagesIntact()) {
     // Refused as the log failure is: the wizard's end of run would offer a
@@ -172,18 +172,18 @@ void RunInstallation() {
       const ExtractionResult result = ExtractLocatedPackage(nullptr, OpenTargetFile);
       // A walk that ends early without a word (a damaged header reads as the
       // archive's end) is a damaged package, never a finished one.
-      if (InstallState != 2 && !result.failureReported && result.entries < FilesTotal) {
+      if (InstallState != RunState::Aborted && !result.failureReported && result.entries < FilesTotal) {
         AbortReason = 1;
-        InstallState = 2;
+        InstallState = RunState::Aborted;
       }
     }
   }
 
   if (AbortReason == 1)
     ShowRunEnd("Error unpacking files, Installer may be corrupt!");
-  else if (InstallState == 2)
+  else if (InstallState == RunState::Aborted)
     ShowRunEnd("User aborted installation!");
-  if (InstallState != 2) InstallState = 3;
+  if (InstallState != RunState::Aborted) InstallState = RunState::Completed;
 
   DosCreateDir(Expand("%BOOTDRIVE%:\\OS2\\DRIVERS\\ZOVA\\CONFIG\\MODES").c_str());
   DosCreateDir(Expand("%BOOTDRIVE%:\\OS2\\DRIVERS\\ZOVA\\CONFIG\\OPTIONS").c_str());
@@ -192,7 +192,7 @@ void RunInstallation() {
   const APIRET copied = DosCopy(ConfigSysPath, ConfigBackupPath, DCPY_EXISTING);
   ConfigBackupSaved =
       copied == NO_ERROR || copied == ERROR_FILE_NOT_FOUND || copied == ERROR_PATH_NOT_FOUND;
-  if (ActivateDriver && InstallState == 3) RunSetupScript();
+  if (ActivateDriver && InstallState == RunState::Completed) RunSetupScript();
 
   WinSendMsg(CurrentPageWindow, UM_INSTALLDONE, 0, 0);
   WinDestroyMsgQueue(queue);

@@ -1,4 +1,6 @@
-// The OS/2 services this program calls, for a Linux host. See DESIGN.md.
+// The OS/2 services this program calls, for a Linux host: our own small
+// stand-in layer (files, paths, modules, sessions, devices, FTP), no platform
+// headers. The window model is os2/window.h; src/README.md maps the layers.
 #pragma once
 #include "os2/files.h"
 #include "os2/ftp.h"

@@ -104,7 +104,7 @@ ExtractionResult ExtractLocatedPackage(const char* name, TargetOpener open) {
   hooks.stamp = StampOs2File;
   hooks.remove = RemoveOs2File;
   hooks.progress = [] {
-    if (InstallState == 2) return false;
+    if (InstallState == RunState::Aborted) return false;
     ++FilesDone;
     WinSendMsg(CurrentPageWindow, UM_PROGRESS, 0, 0);
     return true;

@@ -36,7 +36,7 @@ int AbortWithError(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   AbortReason = 1;
-  InstallState = 2;
+  InstallState = RunState::Aborted;
   return static_cast<int>(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, Caption(), 0,
                                         MB_OK | MB_ERROR | MB_SYSTEMMODAL | MB_MOVEABLE));
 }

@@ -7,8 +7,11 @@
 #include "os2/modules.h"
 #include "os2/types.h"
 
-// Installation run: 0 not started, 1 running, 2 aborted, 3 completed.
-extern int InstallState;
+// Where the installation run stands. The numbers are part of the program's
+// contract (the run, the page and the tests all speak of "state 2"), so they
+// are fixed here.
+enum class RunState : int { NotStarted = 0, Running = 1, Aborted = 2, Completed = 3 };
+extern RunState InstallState;
 // 0 none, 1 a failure was reported with AbortWithError, 2 overwrite cancelled.
 extern int AbortReason;
 // Extraction error code; anything but 0 stops the extraction.
@@ -18,8 +21,24 @@ extern int32_t FilesDone;
 extern int32_t FilesTotal;
 // Set while one support file of package 0 is fetched.
 extern int SingleFileMode;
+// The wizard's pages. The number is the page's dialog less the first page's
+// dialog (330), so it is fixed; there is no page 3.
+enum class PageId : int {
+  Welcome = 0,
+  Licence = 1,
+  UpdateQuestion = 2,
+  NewerVersion = 4,
+  DownloadSite = 5,
+  InstallType = 6,
+  Destination = 7,
+  DriverOptions = 8,
+  Ready = 9,
+  Installing = 10,
+  Finished = 11,
+};
+constexpr int PageNumber(PageId page) { return static_cast<int>(page); }
 // Wizard page to show and the window of the page shown.
-extern int WizardPage;
+extern PageId WizardPage;
 extern HWND CurrentPageWindow;
 // Drive numbers (1 = A:) parallel to the destination page's drive list.
 extern ULONG DriveTable[26];

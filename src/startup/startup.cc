@@ -91,7 +91,7 @@ int RunInstaller(int, char** argv) {
   ULONG result;
   do {
     result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0,
-                       kFirstPageDialog + WizardPage, nullptr);
+                       PageDialog(WizardPage), nullptr);
   } while (result != 1 && result != DID_ERROR);
 
   // The update check may still be waiting for the server. Tearing the window

@@ -10,7 +10,7 @@ int FetchFile(const char* host, const char* localFile, const char* remoteFile) {
 }
 
 void ReportWithoutAbort(const char* text) {
-  const int state = InstallState;
+  const RunState state = InstallState;
   AbortWithError("%s", text);
   InstallState = state;
   AbortReason = 0;

@@ -62,7 +62,7 @@ bool ReadUpdateInformation() {
 void HandOver(UpdateOutcome outcome) {
   UpdateCheckRunning = 0;
   NoUpdateOffered = outcome == kNewerVersion ? 0 : 1;
-  WizardPage = outcome == kNewerVersion ? 4 : 6;
+  WizardPage = outcome == kNewerVersion ? PageId::NewerVersion : PageId::InstallType;
   const HWND page = CurrentPageWindow;
   WinEnableWindow(WinWindowFromID(page, kNextButton), TRUE);
   WinEnableWindow(WinWindowFromID(page, kExitButton), TRUE);

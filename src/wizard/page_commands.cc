@@ -19,16 +19,24 @@
 
 namespace {
 
-constexpr int kEnd = -1;
-constexpr int kStay = -2;
+// Where a button leads: another page, nowhere (the page stays), or out of
+// the wizard.
+struct Target {
+  enum class Kind { Page, Stay, End };
+  Kind kind;
+  PageId page;
+};
+constexpr Target To(PageId page) { return {Target::Kind::Page, page}; }
+constexpr Target kStay{Target::Kind::Stay, PageId::Welcome};
+constexpr Target kEnd{Target::Kind::End, PageId::Welcome};
 
-void GoTo(HWND page, int target) {
-  if (target == kStay) return;
-  if (target == kEnd) {
+void GoTo(HWND page, Target target) {
+  if (target.kind == Target::Kind::Stay) return;
+  if (target.kind == Target::Kind::End) {
     WinDismissDlg(page, 1);
     return;
   }
-  WizardPage = target;
+  WizardPage = target.page;
   WinDismissDlg(page, 0);
 }
 
@@ -47,98 +55,136 @@ int DownloadSiteChecked(HWND page) {
   return -1;
 }
 
-int NextRule(HWND page, int index) {
-  switch (index) {
-    case 0:
-      return 1;
-    case 1:
-      AgreementAccepted = IsChecked(page, kAgreeBox);
-      if (AgreementAccepted == 0) {
-        ShowMessage("%s", "");
-        return kStay;
-      }
-      return FtpAvailable == 0 ? 6 : 2;
-    case 2:
-      // The waiting form ends only by the check's own command, which has
-      // put the outcome page into WizardPage already.
-      if (IsWaitingForm(page)) return WizardPage;
-      CheckForUpdates = IsChecked(page, kChoice1);
-      if (CheckForUpdates != 1) return 6;
-      EnableButton(page, kBackButton, false);
-      EnableButton(page, kNextButton, false);
-      UpdateCheckRunning = 1;
-      UpdateCheckToStart = true;
-      return 2;
-    case 4:
-      KeepCurrentVersion = IsChecked(page, kChoice2);
-      return KeepCurrentVersion == 1 ? 6 : 5;
-    case 5:
-      if (int site = DownloadSiteChecked(page); site >= 0) DownloadSite = site;
-      DownloadNewVersion();
-      return 6;
-    case 6:
-      ExpressInstall = IsChecked(page, kChoice1);
-      if (ExpressInstall == 1) UseDefaultDirectory();
-      return ExpressInstall == 1 ? 9 : 7;
-    case 7: {
-      char destination[400] = {};
-      WinQueryWindowText(WinWindowFromID(page, kDestinationField), sizeof destination, destination);
-      const size_t length = std::strlen(destination);
-      if (length > 0 && destination[length - 1] == '\\') destination[length - 1] = '\0';
-      SetVariable("%USERPATH%", destination);
-      if (DriverModuleLoaded()) {
-        ActivateDriver = 1;
-        return 9;
-      }
-      return 8;
-    }
-    case 8:
-      ActivateDriver = IsChecked(page, kChoice1);
-      return 9;
-    case 9:
-      return 10;
-    case 10:
-      return 11;
-    case 11:
-      if (IsChecked(page, kChoice1)) RestartSystem();
-      return kEnd;
-    default:
-      return kStay;
+// The rules of "Next >>" that do more than name the next page.
+Target NextFromLicence(HWND page) {
+  AgreementAccepted = IsChecked(page, kAgreeBox);
+  if (AgreementAccepted == 0) {
+    ShowMessage("%s", "");
+    return kStay;
   }
+  return To(FtpAvailable == 0 ? PageId::InstallType : PageId::UpdateQuestion);
 }
 
-int BackTarget(HWND page, int index) {
-  switch (index) {
-    case 1: return 0;
-    case 2: return IsWaitingForm(page) ? kStay : 1;
-    case 4: return 2;
-    case 5: return 4;
-    case 6:
-      if (FtpAvailable == 0) return 1;
-      return CheckForUpdates == 0 || NoUpdateOffered == 1 ? 2 : 5;
-    case 7: return 6;
-    case 8: return 7;
-    case 9:
-      if (ExpressInstall == 1) return 6;
-      return DriverModuleLoaded() ? 7 : 8;
-    default: return kStay;  // no way back from 0, the run or its end
+Target NextFromUpdateQuestion(HWND page) {
+  // The waiting form ends only by the check's own command, which has put
+  // the outcome page into WizardPage already.
+  if (IsWaitingForm(page)) return To(WizardPage);
+  CheckForUpdates = IsChecked(page, kChoice1);
+  if (CheckForUpdates != 1) return To(PageId::InstallType);
+  EnableButton(page, kBackButton, false);
+  EnableButton(page, kNextButton, false);
+  UpdateCheckRunning = 1;
+  UpdateCheckToStart = true;
+  return To(PageId::UpdateQuestion);
+}
+
+Target NextFromNewerVersion(HWND page) {
+  KeepCurrentVersion = IsChecked(page, kChoice2);
+  return To(KeepCurrentVersion == 1 ? PageId::InstallType : PageId::DownloadSite);
+}
+
+Target NextFromDownloadSite(HWND page) {
+  if (int site = DownloadSiteChecked(page); site >= 0) DownloadSite = site;
+  DownloadNewVersion();
+  return To(PageId::InstallType);
+}
+
+Target NextFromInstallType(HWND page) {
+  ExpressInstall = IsChecked(page, kChoice1);
+  if (ExpressInstall == 1) UseDefaultDirectory();
+  return To(ExpressInstall == 1 ? PageId::Ready : PageId::Destination);
+}
+
+Target NextFromDestination(HWND page) {
+  char destination[400] = {};
+  WinQueryWindowText(WinWindowFromID(page, kDestinationField), sizeof destination, destination);
+  const size_t length = std::strlen(destination);
+  if (length > 0 && destination[length - 1] == '\\') destination[length - 1] = '\0';
+  SetVariable("%USERPATH%", destination);
+  if (DriverModuleLoaded()) {
+    ActivateDriver = 1;
+    return To(PageId::Ready);
   }
+  return To(PageId::DriverOptions);
+}
+
+Target NextFromDriverOptions(HWND page) {
+  ActivateDriver = IsChecked(page, kChoice1);
+  return To(PageId::Ready);
+}
+
+Target NextFromFinished(HWND page) {
+  if (IsChecked(page, kChoice1)) RestartSystem();
+  return kEnd;
+}
+
+// The rules of "<< Back" that depend on what the user chose.
+Target BackFromUpdateQuestion(HWND page) {
+  return IsWaitingForm(page) ? kStay : To(PageId::Licence);
+}
+
+Target BackFromInstallType(HWND) {
+  if (FtpAvailable == 0) return To(PageId::Licence);
+  return To(CheckForUpdates == 0 || NoUpdateOffered == 1 ? PageId::UpdateQuestion
+                                                         : PageId::DownloadSite);
+}
+
+Target BackFromReady(HWND) {
+  if (ExpressInstall == 1) return To(PageId::InstallType);
+  return To(DriverModuleLoaded() ? PageId::Destination : PageId::DriverOptions);
+}
+
+using Rule = Target (*)(HWND page);
+
+// Each page's "Next >>" and "<< Back". No way back from the welcome page,
+// the run or its end; the run's page has no "Next >>" of its own (the run's
+// end moves on).
+struct PageRules {
+  PageId page;
+  Rule next;
+  Rule back;
+};
+constexpr PageRules kPageRules[] = {
+    {PageId::Welcome, [](HWND) { return To(PageId::Licence); }, nullptr},
+    {PageId::Licence, NextFromLicence, [](HWND) { return To(PageId::Welcome); }},
+    {PageId::UpdateQuestion, NextFromUpdateQuestion, BackFromUpdateQuestion},
+    {PageId::NewerVersion, NextFromNewerVersion, [](HWND) { return To(PageId::UpdateQuestion); }},
+    {PageId::DownloadSite, NextFromDownloadSite, [](HWND) { return To(PageId::NewerVersion); }},
+    {PageId::InstallType, NextFromInstallType, BackFromInstallType},
+    {PageId::Destination, NextFromDestination, [](HWND) { return To(PageId::InstallType); }},
+    {PageId::DriverOptions, NextFromDriverOptions, [](HWND) { return To(PageId::Destination); }},
+    {PageId::Ready, [](HWND) { return To(PageId::Installing); }, BackFromReady},
+    {PageId::Installing, [](HWND) { return To(PageId::Finished); }, nullptr},
+    {PageId::Finished, NextFromFinished, nullptr},
+};
+
+const PageRules* RulesOf(PageId page) {
+  for (const PageRules& rules : kPageRules)
+    if (rules.page == page) return &rules;
+  return nullptr;
+}
+
+Target Follow(HWND page, PageId index, Rule PageRules::*which) {
+  const PageRules* rules = RulesOf(index);
+  Rule rule = rules ? rules->*which : nullptr;
+  return rule ? rule(page) : kStay;
 }
 
 bool IsEnabled(HWND page, ULONG id) { return WinIsWindowEnabled(WinWindowFromID(page, id)); }
 
 }  // namespace
 
-void PageNext(HWND page, int index) {
+void PageNext(HWND page, PageId index) {
   // A command posted past a disabled button (the run's own page, a waiting
   // form) is not the user's to give.
-  if (!IsEnabled(page, kNextButton) && !(index == 2 && IsWaitingForm(page))) return;
-  GoTo(page, NextRule(page, index));
+  if (!IsEnabled(page, kNextButton) && !(index == PageId::UpdateQuestion && IsWaitingForm(page)))
+    return;
+  GoTo(page, Follow(page, index, &PageRules::next));
 }
 
-void PageBack(HWND page, int index) {
+void PageBack(HWND page, PageId index) {
   if (!IsEnabled(page, kBackButton)) return;
-  GoTo(page, BackTarget(page, index));
+  GoTo(page, Follow(page, index, &PageRules::back));
 }
 
 void PageExit(HWND page) {

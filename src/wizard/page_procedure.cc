@@ -20,7 +20,7 @@ MRESULT OnCommand(HWND page, ULONG id) {
 }
 
 MRESULT OnControl(HWND page, MPARAM mp1, MPARAM mp2) {
-  if (PageIndexOf(page) != 7) return 0;
+  if (PageIndexOf(page) != PageId::Destination) return 0;
   const ULONG id = SHORT1FROMMP(mp1);
   const USHORT code = SHORT2FROMMP(mp1);
   if (id == kDriveList && code == CBN_EFCHANGE) {

@@ -102,16 +102,16 @@ void CheckPair(HWND page, bool first) { CheckControl(page, first ? kChoice1 : kC
 
 bool IsWaitingForm(HWND page) { return WinQueryWindowULong(page, QWL_USER) & kWaitingFormFlag; }
 
-int PageIndexOf(HWND page) {
-  return static_cast<int>(WinQueryWindowULong(page, QWL_USER) & kPageIndexMask);
+PageId PageIndexOf(HWND page) {
+  return static_cast<PageId>(WinQueryWindowULong(page, QWL_USER) & kPageIndexMask);
 }
 
-void SetUpPage(HWND page, int index) {
+void SetUpPage(HWND page, PageId index) {
   CurrentPageWindow = page;
   // The page remembers which it is: WizardPage may name the next page
   // before this one has ended (the update check sets it, then sends Next).
-  WinSetWindowULong(page, QWL_USER, static_cast<ULONG>(index) & kPageIndexMask);
-  LayoutPage(page, index);
+  WinSetWindowULong(page, QWL_USER, static_cast<ULONG>(PageNumber(index)) & kPageIndexMask);
+  LayoutPage(page, PageNumber(index));
   WinSetWindowText(page, InstallScript.WindowTitle.c_str());
   WinSendMsg(page, WM_SETICON, static_cast<MPARAM>(WinLoadPointer(HWND_DESKTOP, 0, kWindowIcon)), 0);
   EnableButton(page, kBackButton, false);
@@ -120,19 +120,19 @@ void SetUpPage(HWND page, int index) {
   WinInvalidateRect(page, &whole, TRUE);
 
   switch (index) {
-    case 0:
+    case PageId::Welcome:
       WinSetDlgItemText(page, kHeading, ExpandedText("Welcome to %PRODUCT% %WEB_VER%").c_str());
       EnableButton(page, kNextButton, true);
       EnableButton(page, kExitButton, true);
       CheckDisplay();
       break;
-    case 1:
+    case PageId::Licence:
       if (AgreementAccepted == 1) CheckControl(page, kAgreeBox);
       LoadLicence(page);
       EnableButton(page, kBackButton, true);
       EnableButton(page, kNextButton, true);
       break;
-    case 2:
+    case PageId::UpdateQuestion:
       CheckPair(page, CheckForUpdates == 1);
       if (UpdateCheckRunning == 1) {
         ShowWaitingForm(page);
@@ -141,14 +141,14 @@ void SetUpPage(HWND page, int index) {
         EnableButton(page, kNextButton, true);
       }
       break;
-    case 4:
+    case PageId::NewerVersion:
       CheckPair(page, KeepCurrentVersion != 1);
       WinSetDlgItemText(page, kText1, ExpandedText(kNewerVersionText).c_str());
       WinSetDlgItemText(page, kText2, ExpandedText(kGetNewerVersionText).c_str());
       EnableButton(page, kBackButton, true);
       EnableButton(page, kNextButton, true);
       break;
-    case 5: {
+    case PageId::DownloadSite: {
       static constexpr ULONG kSites[] = {kChoice1, kChoice2, kChoice3, kChoice4};
       if (DownloadSite >= 0 && DownloadSite < 4) CheckControl(page, kSites[DownloadSite]);
       WinSetDlgItemText(page, kChoice1, ExpandedText("%WEB_LOCATION1%").c_str());
@@ -159,26 +159,26 @@ void SetUpPage(HWND page, int index) {
       EnableButton(page, kNextButton, true);
       break;
     }
-    case 6:
+    case PageId::InstallType:
       CheckPair(page, ExpressInstall == 1);
       EnableButton(page, kBackButton, true);
       EnableButton(page, kNextButton, true);
       break;
-    case 7:
+    case PageId::Destination:
       FillDriveList(page);
       EnableButton(page, kBackButton, true);
       EnableButton(page, kNextButton, true);
       break;
-    case 8:
+    case PageId::DriverOptions:
       CheckPair(page, ActivateDriver == 1);
       EnableButton(page, kBackButton, true);
       EnableButton(page, kNextButton, true);
       break;
-    case 9:
+    case PageId::Ready:
       EnableButton(page, kBackButton, true);
       EnableButton(page, kNextButton, true);
       break;
-    case 10:
+    case PageId::Installing:
       EnableButton(page, kBackButton, false);
       EnableButton(page, kNextButton, false);
       // Exit is an abort from here on, even before the run's first step.
@@ -186,7 +186,7 @@ void SetUpPage(HWND page, int index) {
       AbortRequested = false;
       InstallThread = BeginThread(RunInstallationThread, nullptr, kThreadStack);
       break;
-    case 11:
+    case PageId::Finished:
       EnableButton(page, kBackButton, false);
       EnableButton(page, kNextButton, true);
       if (LogClosed == 0) EndLogSection();
@@ -195,7 +195,7 @@ void SetUpPage(HWND page, int index) {
       break;
   }
   // One viewer at a time: a page that offers it again waits for it to close.
-  if (ViewerOpen && (index == 0 || index == 4)) {
+  if (ViewerOpen && (index == PageId::Welcome || index == PageId::NewerVersion)) {
     EnableButton(page, kViewButton, false);
     EnableButton(page, kNextButton, false);
   }

@@ -39,7 +39,7 @@ MRESULT QuestionDialogProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
       }
       EnablePageExit(TRUE);
       if (answer == kAnswerCancel) {
-        InstallState = 2;
+        InstallState = RunState::Aborted;
         AbortReason = 2;
       }
       WinDismissDlg(window, static_cast<ULONG>(answer));

@@ -1,9 +1,12 @@
 // The wizard's page dialogs, its state and the machine restart.
 #pragma once
 #include "os2/window.h"
+#include "shared/state.h"
 
 constexpr ULONG kFirstPageDialog = 330;
 constexpr ULONG kThreadStack = 32768;
+// The dialog resource of a page.
+constexpr ULONG PageDialog(PageId page) { return kFirstPageDialog + static_cast<ULONG>(PageNumber(page)); }
 
 // Dialog procedure of every wizard page (dialogs 330 + WizardPage).
 MRESULT WizardDialogProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
@@ -31,9 +34,9 @@ void ResetWizard();
 APIRET RestartSystem();
 
 // Page parts, each in a file of its own (called by WizardDialogProc).
-void SetUpPage(HWND page, int index);
-void PageNext(HWND page, int index);
-void PageBack(HWND page, int index);
+void SetUpPage(HWND page, PageId index);
+void PageNext(HWND page, PageId index);
+void PageBack(HWND page, PageId index);
 void PageExit(HWND page);
 void PageView(HWND page);
 void OnProgress(HWND page);
@@ -42,4 +45,4 @@ void OnViewerClosed(HWND page);
 
 // Whether a page window shows page 2's waiting form, and which page it is.
 bool IsWaitingForm(HWND page);
-int PageIndexOf(HWND page);
+PageId PageIndexOf(HWND page);

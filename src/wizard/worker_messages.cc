@@ -16,8 +16,8 @@
 void OnProgress(HWND page) {
   // "Exit Installation" pressed while the run was busy: the run learns of it
   // now, while it waits, and stops before its next file.
-  if (RunActive && AbortRequested && InstallState == 1) {
-    InstallState = 2;
+  if (RunActive && AbortRequested && InstallState == RunState::Running) {
+    InstallState = RunState::Aborted;
     AbortRequested = false;
   }
   if (SingleFileMode == 1) return;
@@ -39,7 +39,7 @@ void OnInstallDone(HWND page) {
   AbortRequested = false;
   EnableButton(page, kBackButton, false);
   EnableButton(page, kNextButton, false);
-  if (InstallState == 3) {
+  if (InstallState == RunState::Completed) {
     CreateDesktopObjects();
     EditConfigSys();
   } else if (WinMessageBox(HWND_DESKTOP, HWND_DESKTOP,
@@ -60,6 +60,6 @@ void OnViewerClosed(HWND page) {
   EnableButton(page, kViewButton, true);
   // The run's page and the waiting form move on only by their workers'
   // word: a "Next >>" there would leave a running worker behind.
-  if (PageIndexOf(page) == 10 || IsWaitingForm(page)) return;
+  if (PageIndexOf(page) == PageId::Installing || IsWaitingForm(page)) return;
   EnableButton(page, kNextButton, true);
 }

@@ -80,7 +80,7 @@ TEST_F(Driver, FailuresReportTheirTextAndCode) {
     if (c.placed && !c.kept) {
       EXPECT_EQ(x.removed, std::vector<std::string>{c.entry.name});
     }
-    EXPECT_EQ(InstallState, x.messages.empty() ? 1 : 2);
+    EXPECT_EQ(InstallState, x.messages.empty() ? RunState::Running : RunState::Aborted);
   }
 }
 

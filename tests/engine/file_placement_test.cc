@@ -61,7 +61,7 @@ TEST_F(FilePlacementTest, DirectoriesAndFilesAreCreatedAndRecorded) {
             "<FileInst>,C:\\TOP.TXT\r\n<NewDir>,D:\\PRODUCT\\EMPTY\r\n");
   EXPECT_EQ(Read("C:\\OS2\\DRIVERS\\NEW\\A.BPD"), "new");
   EXPECT_TRUE(presenter_.Texts().empty());
-  EXPECT_EQ(InstallState, 0);
+  EXPECT_EQ(InstallState, RunState::NotStarted);
 }
 
 TEST_F(FilePlacementTest, NewerFilesAreAskedAbout) {
@@ -85,7 +85,7 @@ TEST_F(FilePlacementTest, NewerFilesAreAskedAbout) {
     SCOPED_TRACE(c.what);
     ResetEngine();
     ExtractError = 0;
-    InstallState = 0;
+    InstallState = RunState::NotStarted;
     AbortReason = 0;
     std::filesystem::remove(Host("C:\\OS2\\INSTALL\\QXINST.LOG"));
     Write("C:\\ZOVA\\A.DLL", "old");
@@ -98,7 +98,7 @@ TEST_F(FilePlacementTest, NewerFilesAreAskedAbout) {
     EXPECT_EQ(Read("C:\\ZOVA\\A.DLL"), c.replaced ? "new" : "old");
     EXPECT_EQ(Body(), c.replaced ? "<FileInst>,C:\\ZOVA\\A.DLL\r\n" : "");
     EXPECT_EQ(ExtractError, c.extractError);
-    EXPECT_EQ(InstallState, c.installState);
+    EXPECT_EQ(static_cast<int>(InstallState), c.installState);
     EXPECT_EQ(OverwriteNewerAll, c.overwriteAll);
   }
   ASSERT_FALSE(presenter_.Questions().empty());
@@ -164,14 +164,14 @@ TEST_F(FilePlacementTest, FailuresAreReportedAndAbortTheRun) {
     SCOPED_TRACE(c.what);
     Write("C:\\FILE", "x");
     ExtractError = 0;
-    InstallState = 1;
+    InstallState = RunState::Running;
     AbortReason = 0;
     size_t shown = presenter_.Texts().size();
     EXPECT_LT(OpenTargetFile(c.name.c_str(), c.attributes, kTime), 0);
     ASSERT_GT(presenter_.Texts().size(), shown);
     EXPECT_EQ(presenter_.Texts()[shown], c.message);
     EXPECT_EQ(ExtractError, c.extractError);
-    EXPECT_EQ(InstallState, 2);
+    EXPECT_EQ(InstallState, RunState::Aborted);
     EXPECT_EQ(AbortReason, 1);
   }
   ExtractError = 7;  // a stopped extraction places nothing
@@ -184,12 +184,12 @@ TEST_F(FilePlacementTest, FailuresAreReportedAndAbortTheRun) {
 TEST_F(FilePlacementTest, AFileTheLogRefusesIsRemovedAndReported) {
   const std::string name = "C:\\A\r\n<FileInst>,C:\\CONFIG.SYS";
   ASSERT_EQ(OpenLog(), 0);
-  InstallState = 1;
+  InstallState = RunState::Running;
   EXPECT_LT(Place(name), 0);
   EXPECT_FALSE(Exists(name.c_str()));
   EXPECT_EQ(presenter_.Texts(),
             std::vector<std::string>{"Could not create destination file \"" + name + "\"."});
-  EXPECT_EQ(InstallState, 2);
+  EXPECT_EQ(InstallState, RunState::Aborted);
   EXPECT_EQ(Body(), "");
 }
 
@@ -232,7 +232,7 @@ TEST_P(FolderSwapTest, NothingIsEverWrittenOutsideTheDrive) {
   constexpr int kRounds = 3000;
   for (int i = 0; i < kRounds; ++i) {
     ExtractError = 0;
-    InstallState = 1;
+    InstallState = RunState::Running;
     AbortReason = 0;
     const std::string name = "C:\\ZOVA\\SUB\\F" + std::to_string(i % 50) + ".TXT";
     int fd = OpenTargetFile(name.c_str(), 0x20, kTime);

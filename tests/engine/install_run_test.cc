@@ -150,10 +150,10 @@ class InstallRunTest : public EngineTest {
   void Run(int exitAtProgress = 0) {
     int progress = 0;
     pageStorage_.onMessage = [this, exitAtProgress, progress](ULONG message) mutable {
-      if (message == UM_PROGRESS && ++progress == exitAtProgress && InstallState == 1)
-        InstallState = 2;
+      if (message == UM_PROGRESS && ++progress == exitAtProgress && InstallState == RunState::Running)
+        InstallState = RunState::Aborted;
       if (message != UM_INSTALLDONE) return;
-      if (InstallState == 3) {
+      if (InstallState == RunState::Completed) {
         CreateDesktopObjects();
         EditConfigSys();
       } else if (WinMessageBox(HWND_DESKTOP, HWND_DESKTOP,
@@ -193,7 +193,7 @@ TEST_F(InstallRunTest, ACompletedRunPlacesLogsAndConfigures) {
   Write("C:\\OS2\\INSTALL\\QXINST.LOG", "[Older]\r\n<Version>,1\r\n<Start>\r\n<End>\r\n");
   Run();
 
-  EXPECT_EQ(InstallState, 3);
+  EXPECT_EQ(InstallState, RunState::Completed);
   EXPECT_EQ(AbortReason, 0);
   for (const Placed& f : files_) {
     SCOPED_TRACE(f.path);
@@ -241,7 +241,7 @@ TEST_F(InstallRunTest, ACompletedRunPlacesLogsAndConfigures) {
 
 TEST_F(InstallRunTest, AnExitDuringTheFirstPackageStopsAndRollsBack) {
   Run(2);
-  EXPECT_EQ(InstallState, 2);
+  EXPECT_EQ(InstallState, RunState::Aborted);
   EXPECT_EQ(AbortReason, 0);
   // The entry being placed was finished, then deleted by the rollback;
   // nothing later was written, directories stay.
@@ -271,7 +271,7 @@ TEST_F(InstallRunTest, CancelAtTheOverwriteQuestionAbortsAndKeepsFilesOnNo) {
   presenter_.AnswerQuestions({3});  // Cancel
   presenter_.AnswerYesNo(false);    // keep the copied files
   Run();
-  EXPECT_EQ(InstallState, 2);
+  EXPECT_EQ(InstallState, RunState::Aborted);
   EXPECT_EQ(AbortReason, 2);
   EXPECT_EQ(Read("C:\\ZOVA\\vxoption.exe"), "mine");
   EXPECT_EQ(Read("C:\\ZOVA\\disk\\setup.cmd"), files_[0].bytes);
@@ -290,7 +290,7 @@ TEST_F(InstallRunTest, NoPackageSelectedStillCompletes) {
   Packages[1].PackageSelected = 0;
   Packages[2].PackageSelected = 0;
   Run();
-  EXPECT_EQ(InstallState, 3);
+  EXPECT_EQ(InstallState, RunState::Completed);
   EXPECT_EQ(presenter_.Texts(), std::vector<std::string>{"No packages selected for installation!"});
   EXPECT_EQ(LogText().find("<WPSFolderAdd>,Kelvaro ZOVA,,<WP_DESKTOP>"), sizeof kHeader - 1);
   EXPECT_NE(ProcessorRecord(), "");  // the script still runs
@@ -351,7 +351,7 @@ TEST_F(InstallRunTest, CommentsAreDecodedOnTheRunsSmallStack) {
   Packages[2].PackageSelected = 0;
   UsePayload(packages);
   Run();
-  EXPECT_EQ(InstallState, 3);
+  EXPECT_EQ(InstallState, RunState::Completed);
   EXPECT_EQ(Read("C:\\ZOVA\\a.txt"), "a");
 }
 

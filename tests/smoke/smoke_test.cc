@@ -4,5 +4,5 @@
 
 TEST(Smoke, FreshState) {
   ResetSharedState();
-  EXPECT_EQ(InstallState, 0);
+  EXPECT_EQ(InstallState, RunState::NotStarted);
 }

@@ -71,19 +71,19 @@ ExtractionRecord RecordExtraction(const char* name, const std::string& into,
     hooks.stamp = [&result](const char* path, uint32_t time) { result.stamps[path] = time; };
   if (!hooks.remove) hooks.remove = [&rec](const char* path) { rec.Remove(path); };
   hooks.progress = [] {
-    if (InstallState == 2) return false;
+    if (InstallState == RunState::Aborted) return false;
     ++FilesDone;
     return true;
   };
   hooks.report = [&result](const ExtractionFailure& failure) {
     AbortReason = 1;
-    InstallState = 2;
+    InstallState = RunState::Aborted;
     result.messages.push_back(FailureText(failure));
   };
   hooks.diagnostic = [&result](Diagnostic kind, const char* text) {
     if (kind != Diagnostic::Entry) result.comments.push_back(text);
   };
-  InstallState = 1;
+  InstallState = RunState::Running;
   FilesDone = 0;
   const char* userPath = VariableValue("%USERPATH%");
   Extractor extractor({PayloadStream, ArchiveStart, ArchiveLength}, std::move(hooks),
@@ -92,7 +92,7 @@ ExtractionRecord RecordExtraction(const char* name, const std::string& into,
   ExtractError = int(outcome.status);
   result.extractError = ExtractError;
   result.filesDone = FilesDone;
-  result.installState = InstallState;
+  result.installState = static_cast<int>(InstallState);
   result.walkEnd = outcome.walkEnd;
   result.facts = outcome.facts;
   for (const auto& [path, host] : rec.hostOf) {

@@ -147,7 +147,7 @@ TEST_F(DownloadTest, FailuresAreReportedAndNothingStarts) {
                                                                  : SignatureOf(c.signature);
     std::strcpy(WebSignature, signature.c_str());
     UseSite(1, c.location);
-    InstallState = 0;
+    InstallState = RunState::NotStarted;
     AbortReason = 0;
     const size_t shown = boxes_.Texts().size();
 
@@ -158,7 +158,7 @@ TEST_F(DownloadTest, FailuresAreReportedAndNothingStarts) {
     EXPECT_EQ(Exists("C:\\zv720.exe"), c.oldFileKept);
     EXPECT_EQ(Read("C:\\zv720.exe"), "old");
     EXPECT_EQ(LeftoverTemporaryFiles(), "");
-    EXPECT_EQ(InstallState, 0);
+    EXPECT_EQ(InstallState, RunState::NotStarted);
     EXPECT_EQ(AbortReason, 0);
     EXPECT_EQ(Read("C:\\CONFIG.SYS"), config);
     EXPECT_FALSE(Started());

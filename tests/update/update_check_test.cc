@@ -30,7 +30,7 @@ void ExpectHandedOver(const PageSeen& view, int page, int noUpdateOffered) {
   EXPECT_EQ(view.noUpdateOffered, noUpdateOffered);
   EXPECT_TRUE(view.nextEnabled);
   EXPECT_TRUE(view.exitEnabled);
-  EXPECT_EQ(WizardPage, page);
+  EXPECT_EQ(PageNumber(WizardPage), page);
   EXPECT_EQ(UpdateCheckRunning, 0);
   EXPECT_EQ(NoUpdateOffered, noUpdateOffered);
 }
@@ -83,7 +83,7 @@ TEST_F(ServedUpdateTest, ANewerVersionFillsTheValuesAndVariables) {
   EXPECT_STREQ(VariableValue("%WEB_LOCATION1%"), WebLocation[0]);
   EXPECT_STREQ(VariableValue("%WEB_LOCATION4%"), WebLocation[3]);
   EXPECT_TRUE(boxes_.Texts().empty());
-  EXPECT_EQ(InstallState, 0);
+  EXPECT_EQ(InstallState, RunState::NotStarted);
   EXPECT_EQ(AbortReason, 0);
 }
 
@@ -107,7 +107,7 @@ TEST_F(ServedUpdateTest, NoFileOnTheServerIsNoAnswer) {
   ExpectHandedOver(RunCheck(), 6, 1);
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUnreachable});
   EXPECT_STREQ(WebVersion, "");
-  EXPECT_EQ(InstallState, 0);
+  EXPECT_EQ(InstallState, RunState::NotStarted);
   EXPECT_EQ(AbortReason, 0);
 }
 
@@ -126,12 +126,12 @@ TEST_F(UpdateTest, AnUnreachableServerIsNoAnswerAndLeavesTheRunAlone) {
     SCOPED_TRACE(c.what);
     const size_t shown = boxes_.Texts().size();
     FtpGetEntry = c.haveEntry ? FtpGetEntry : nullptr;
-    InstallState = c.installState;
+    InstallState = static_cast<RunState>(c.installState);
     AbortReason = 0;
     ExpectHandedOver(RunCheck(), 6, 1);
     ASSERT_EQ(boxes_.Texts().size(), shown + 1);
     EXPECT_EQ(boxes_.Texts().back(), kUnreachable);
-    EXPECT_EQ(InstallState, c.installState);
+    EXPECT_EQ(static_cast<int>(InstallState), c.installState);
     EXPECT_EQ(AbortReason, 0);
   }
 }

@@ -21,7 +21,7 @@ MRESULT PageProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   if (message == WM_COMMAND && SHORT1FROMMP(mp1) == kNextButton && currentView) {
     PageSeen& view = *currentView;
     ++view.commands;
-    view.wizardPage = WizardPage;
+    view.wizardPage = PageNumber(WizardPage);
     view.updateCheckRunning = UpdateCheckRunning;
     view.noUpdateOffered = NoUpdateOffered;
     view.nextEnabled = WinIsWindowEnabled(WinWindowFromID(window, kNextButton));

@@ -383,3 +383,30 @@ TEST_F(WindowTest, SystemValuesAndFramesForAViewer) {
   EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, 0, 999999), 0u);
 }
 }  // namespace
+
+// The container owns what it handed out: it frees a record only once and
+// only when it is not shown, and takes every record and column with it when
+// the window goes (the sanitizer build sees any block left behind).
+TEST_F(ControlsTest, ContainerOwnsItsRecordsUntilTheWindowGoes) {
+  HWND cnr = Item(70);
+  auto* shown = PVOIDFROMMP<RECORDCORE>(WinSendMsg(cnr, CM_ALLOCRECORD, 8, 2));
+  auto* spare = PVOIDFROMMP<RECORDCORE>(WinSendMsg(cnr, CM_ALLOCRECORD, 0, 2));
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(spare, nullptr);
+  RECORDINSERT how{sizeof how, CMA_END, nullptr, TRUE, 0, 2};
+  EXPECT_EQ(WinSendMsg(cnr, CM_INSERTRECORD, MPFROMP(shown), MPFROMP(&how)), 2);
+  ASSERT_NE(WinSendMsg(cnr, CM_ALLOCDETAILFIELDINFO, 3, 0), 0);
+
+  RECORDCORE stranger{};
+  RECORDCORE* list[] = {shown};
+  EXPECT_EQ(WinSendMsg(cnr, CM_FREERECORD, MPFROMP(list), 1), FALSE);  // still inserted
+  list[0] = &stranger;
+  EXPECT_EQ(WinSendMsg(cnr, CM_FREERECORD, MPFROMP(list), 1), FALSE);  // not ours
+  list[0] = spare;
+  EXPECT_EQ(WinSendMsg(cnr, CM_FREERECORD, MPFROMP(list), 1), TRUE);
+  EXPECT_EQ(WinSendMsg(cnr, CM_FREERECORD, MPFROMP(list), 1), FALSE);  // already given back
+  EXPECT_EQ(Info(cnr).items.size(), 2u);
+
+  EXPECT_TRUE(WinDestroyWindow(cnr));
+  EXPECT_EQ(WinQueryWindow(cnr, QW_PARENT), 0u);
+}

@@ -34,7 +34,7 @@ class ChooserTest : public WizardTest {
     };
   }
   HWND Open() {
-    WizardPage = 7;
+    WizardPage = PageId::Destination;
     page_ = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0, 337, nullptr);
     return page_;
   }

@@ -32,7 +32,7 @@ TEST_F(InstallRunTest, ExpressRunCompletesAndFinishRestarts) {
                             "dialog 340: wait\ndialog 341: check 362; click 371\nmessage *: ok\n");
   EXPECT_EQ(run.result, 1u);
   EXPECT_EQ(run.pages, (std::vector<ULONG>{330, 331, 336, 339, 340, 341}));
-  EXPECT_EQ(InstallState, 3);
+  EXPECT_EQ(InstallState, RunState::Completed);
   EXPECT_EQ(Read("C:\\ZOVA\\vxoption.exe"), std::string(2000, 'x'));
   EXPECT_EQ(Read("C:\\OS2\\DRIVERS\\ZOVA\\GRAPHICS.BPD"), "driver");
   const std::string log = LogText();
@@ -70,7 +70,7 @@ TEST_F(InstallRunTest, ExitDuringTheRunAsksAboutRollback) {
                               "message *: ok\n");
     EXPECT_EQ(run.result, 1u);
     EXPECT_EQ(run.pages.back(), 341u);
-    EXPECT_EQ(InstallState, 2);
+    EXPECT_EQ(InstallState, RunState::Aborted);
     EXPECT_NE(run.transcript.find("User aborted installation!"), std::string::npos) << run.transcript;
     EXPECT_NE(run.transcript.find("Do you wish to delete the files that were already copied?"),
               std::string::npos);
@@ -107,7 +107,7 @@ TEST_F(InstallRunTest, ExitBeforeTheRunEndsWithoutALog) {
     WizardRun run = RunWizard(script);
     EXPECT_EQ(run.result, 1u);
     EXPECT_FALSE(Exists("C:\\OS2\\INSTALL\\QXINST.LOG"));
-    EXPECT_EQ(InstallState, 0);
+    EXPECT_EQ(InstallState, RunState::NotStarted);
     TearDown();
   }
 }

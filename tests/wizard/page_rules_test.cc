@@ -47,7 +47,7 @@ class PageRuleTest : public WizardTest {
     UseMachine(m);
   }
   HWND Open(int page) {
-    WizardPage = page;
+    WizardPage = static_cast<PageId>(page);
     return WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0, kFirstPageDialog + page,
                       nullptr);
   }
@@ -94,7 +94,7 @@ TEST_F(PageRuleTest, BackChoosesByTheStoredChoices) {
     HWND page = Open(c.page);
     EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(page, kBackButton)));
     EXPECT_EQ(Press(page, kBackButton), 0u);
-    EXPECT_EQ(WizardPage, c.target);
+    EXPECT_EQ(PageNumber(WizardPage), c.target);
     EXPECT_EQ(ActivateDriver, before) << "Back stores nothing";
   }
   // No way back from the first page, the run's page or the last page.
@@ -102,7 +102,7 @@ TEST_F(PageRuleTest, BackChoosesByTheStoredChoices) {
     HWND page = Open(p);
     EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(page, kBackButton)));
     EXPECT_EQ(Press(page, kBackButton), kStayed);
-    EXPECT_EQ(WizardPage, p);
+    EXPECT_EQ(PageNumber(WizardPage), p);
   }
 }
 
@@ -145,10 +145,10 @@ TEST_F(PageRuleTest, NextStoresTheChoiceAndChoosesThePage) {
     const ULONG result = Press(page, kNextButton);
     if (c.target < 0) {
       EXPECT_EQ(result, kStayed);
-      EXPECT_EQ(WizardPage, c.page);
+      EXPECT_EQ(PageNumber(WizardPage), c.page);
     } else {
       EXPECT_EQ(result, 0u);
-      EXPECT_EQ(WizardPage, c.target);
+      EXPECT_EQ(PageNumber(WizardPage), c.target);
     }
     if (c.page == 8 || c.driverLoaded) {
       EXPECT_EQ(ActivateDriver, c.driverLoaded ? 1 : 0);

@@ -37,7 +37,7 @@ TEST_F(PromptTest, AnswersAndTheirSideEffects) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     OpenPage(10);
-    InstallState = 1;
+    InstallState = RunState::Running;
     AbortReason = 0;
     WinEnableWindow(PageExit(), c.exitEnabledBefore);
     bool seen = false;
@@ -55,7 +55,7 @@ TEST_F(PromptTest, AnswersAndTheirSideEffects) {
     };
     EXPECT_EQ(AskOverwrite("Overwrite %s (%d of %d)?", "C:\\ZOVA\\X.DLL", 2, 3), c.answer);
     EXPECT_TRUE(seen);
-    EXPECT_EQ(InstallState, c.state);
+    EXPECT_EQ(static_cast<int>(InstallState), c.state);
     EXPECT_EQ(AbortReason, c.reason);
     EXPECT_TRUE(WinIsWindowEnabled(PageExit()));
     WinDestroyWindow(CurrentPageWindow);
@@ -120,7 +120,7 @@ MRESULT PageProc(HWND w, ULONG msg, MPARAM mp1, MPARAM mp2) {
 TEST_F(PromptTest, WorkerAsksWhileThePageStaysResponsive) {
   InstallScript.PictureWidth = 100;
   InstallScript.PictureHeight = 275;
-  WizardPage = 10;
+  WizardPage = PageId::Installing;
   RunWorker out;
   int worker = -1;
   std::atomic<int> boxes{0}, questions{0};

@@ -80,7 +80,7 @@ TEST_F(ViewerTest, NotesShownReadOnlyAndTheButtonsComeBack) {
     ++shown;
     return RequestClose(active);
   };
-  WizardPage = 0;
+  WizardPage = PageId::Welcome;
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0, 330, nullptr), 1u);
   for (int thread : {firstViewer, ViewerThreadId})
     if (thread > 0) WaitThread(thread);
@@ -108,7 +108,7 @@ TEST_F(ViewerTest, MissingNotesGiveAnEmptyWindow) {
     ++shown;
     return RequestClose(active);
   };
-  WizardPage = 0;
+  WizardPage = PageId::Welcome;
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0, 330, nullptr), 1u);
   if (ViewerThreadId > 0) WaitThread(ViewerThreadId);
   EXPECT_EQ(shown, 1);
@@ -143,7 +143,7 @@ TEST_F(UpdatePageTest, WaitingFormLeadsToTheOutcomePage) {
     FtpAvailable = 1;
     FtpGetEntry = FakeFtpGet;
     ServerFile = c.server;
-    WizardPage = 2;
+    WizardPage = PageId::UpdateQuestion;
     WizardRun run = RunWizard(
         "dialog 332: click 371\ndialog 332: wait\ndialog 334: click 258\ndialog 336: click 258\n"
         "message *: ok\n");
@@ -154,7 +154,7 @@ TEST_F(UpdatePageTest, WaitingFormLeadsToTheOutcomePage) {
                                   "Information from Kelvaro"),
               std::string::npos)
         << run.transcript;
-    EXPECT_EQ(InstallState, 0);
+    EXPECT_EQ(InstallState, RunState::NotStarted);
     EXPECT_EQ(AbortReason, 0);
     TearDown();
   }
@@ -164,7 +164,7 @@ TEST_F(UpdatePageTest, WaitingFormHidesTheChoices) {
   SetPresenter(nullptr);
   WinCreateMsgQueue(WinInitialize(0), 0);
   UpdateCheckRunning = 1;  // a check under way; no thread is started here
-  WizardPage = 2;
+  WizardPage = PageId::UpdateQuestion;
   HWND page = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0, 332, nullptr);
   for (ULONG id : {kChoiceGroup, kChoice1, kChoice2, kText1, kText2})
     EXPECT_EQ(WinWindowFromID(page, id), 0u) << id;

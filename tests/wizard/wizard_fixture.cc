@@ -146,9 +146,9 @@ WizardRun WizardTest::RunWizard(const std::string& operatorScript) {
   SetPresenter(&presenter);
   WinCreateMsgQueue(WinInitialize(0), 0);
   do {
-    run.pages.push_back(kFirstPageDialog + static_cast<ULONG>(WizardPage));
+    run.pages.push_back(PageDialog(WizardPage));
     run.result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0,
-                           kFirstPageDialog + WizardPage, nullptr);
+                           PageDialog(WizardPage), nullptr);
   } while (run.result != 1 && run.result != DID_ERROR);
   for (int thread : {InstallThread, UpdateThread, ViewerThreadId})
     if (thread > 0) WaitThread(thread);

@@ -52,17 +52,17 @@ TEST_F(WalkTest, OperatorWalksEveryPageToFinish) {
 TEST_F(WalkTest, ExitOrCloseEndsTheWizard) {
   for (const char* script : {"dialog 330: click 371\ndialog 331: click 258\nmessage *: ok\n",
                              "dialog 330: click 371\ndialog 331: close\nmessage *: ok\n"}) {
-    WizardPage = 0;
+    WizardPage = PageId::Welcome;
     WizardRun run = RunWizard(script);
     EXPECT_EQ(run.result, 1u);
-    EXPECT_EQ(WizardPage, 1);
+    EXPECT_EQ(WizardPage, PageId::Licence);
     EXPECT_EQ(run.transcript.find("dialog 332"), std::string::npos);
     EXPECT_FALSE(Exists("C:\\OS2\\INSTALL\\QXINST.LOG")) << "no log before the run";
   }
   // The page is set up: laid out, titled, with the window icon (a supported
   // adapter: no message to answer).
   UsePci("00:02.0 1002:4754 03.00 0003\n");
-  WizardPage = 0;
+  WizardPage = PageId::Welcome;
   HWND page = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WizardDialogProc, 0, 330, nullptr);
   WindowInfo info;
   QueryWindowInfo(page, &info);

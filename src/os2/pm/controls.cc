@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "os2/pm/core.h"
+#include "os2/pm/control_procs.h"
+#include "os2/pm/presenter_link.h"
+#include "os2/pm/window_state.h"
 
 static void SendToOwner(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
   HWND owner = WinQueryWindow(window, QW_OWNER);
@@ -24,8 +26,9 @@ static void UncheckGroupSiblings(Window* button) {
   for (auto it = first; it != siblings.end(); ++it) {
     if (it != first && ((*it)->style & WS_GROUP)) break;
     Window* s = *it;
-    if (s != button && s->cls == WC_BUTTON && (s->style & BS_PRIMARYSTYLES) == BS_AUTORADIOBUTTON)
-      s->checked = 0;
+    ButtonState* radio = s->As<ButtonState>();
+    if (s != button && radio && (s->style & BS_PRIMARYSTYLES) == BS_AUTORADIOBUTTON)
+      radio->checked = 0;
   }
 }
 
@@ -36,9 +39,10 @@ static MRESULT ButtonProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
       {
         Lock lock(WS().lock);
         Window* w = FindWindow(window);
-        if (!w) return 0;
-        previous = w->checked;
-        w->checked = static_cast<int>(SHORT1FROMMP(mp1));
+        ButtonState* b = w ? w->As<ButtonState>() : nullptr;
+        if (!b) return 0;
+        previous = b->checked;
+        b->checked = static_cast<int>(SHORT1FROMMP(mp1));
       }
       NotifyChanged(window);
       return previous;
@@ -46,7 +50,8 @@ static MRESULT ButtonProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_QUERYCHECK: {
       Lock lock(WS().lock);
       Window* w = FindWindow(window);
-      return w ? w->checked : 0;
+      ButtonState* b = w ? w->As<ButtonState>() : nullptr;
+      return b ? b->checked : 0;
     }
     case BM_SETDEFAULT: {
       Lock lock(WS().lock);
@@ -60,12 +65,13 @@ static MRESULT ButtonProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
       {
         Lock lock(WS().lock);
         Window* w = FindWindow(window);
-        if (!w || !w->enabled) return 0;
+        ButtonState* b = w ? w->As<ButtonState>() : nullptr;
+        if (!b || !w->enabled) return 0;
         kind = w->style & BS_PRIMARYSTYLES;
         id = w->id;
-        if (kind == BS_AUTOCHECKBOX) w->checked = !w->checked;
+        if (kind == BS_AUTOCHECKBOX) b->checked = !b->checked;
         if (kind == BS_AUTORADIOBUTTON) {
-          w->checked = 1;
+          b->checked = 1;
           UncheckGroupSiblings(w);
         }
       }
@@ -87,15 +93,17 @@ static MRESULT EntryFieldProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == EM_SETTEXTLIMIT) {
     Lock lock(WS().lock);
     Window* w = FindWindow(window);
-    if (!w) return FALSE;
-    w->textLimit = SHORT1FROMMP(mp1);
-    if (w->text.size() > w->textLimit) w->text.resize(w->textLimit);
+    EntryFieldState* e = w ? w->As<EntryFieldState>() : nullptr;
+    if (!e) return FALSE;
+    e->textLimit = SHORT1FROMMP(mp1);
+    if (w->text.size() > e->textLimit) w->text.resize(e->textLimit);
     return TRUE;
   }
   if (msg == EM_QUERYTEXTLIMIT) {
     Lock lock(WS().lock);
     Window* w = FindWindow(window);
-    return w ? w->textLimit : 0;
+    EntryFieldState* e = w ? w->As<EntryFieldState>() : nullptr;
+    return e ? e->textLimit : 0;
   }
   return WinDefWindowProc(window, msg, mp1, mp2);
 }
@@ -107,10 +115,11 @@ static MRESULT ListProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
   {
     Lock lock(WS().lock);
     Window* w = FindWindow(window);
-    if (!w) return 0;
+    ListState* list = w ? w->As<ListState>() : nullptr;
+    if (!list) return 0;
     combo = w->cls == WC_COMBOBOX;
     id = w->id;
-    auto& items = w->items;
+    auto& items = list->items;
     LONG count = static_cast<LONG>(items.size());
     switch (msg) {
       case LM_QUERYITEMCOUNT: return count;
@@ -119,23 +128,23 @@ static MRESULT ListProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const char* text = PVOIDFROMMP<const char>(mp2);
         if (at < 0 || at > count) at = count;  // LIT_END and the sorted forms append
         items.insert(items.begin() + at, text ? text : "");
-        if (w->selection >= at) ++w->selection;
+        if (list->selection >= at) ++list->selection;
         return at;
       }
       case LM_DELETEITEM: {
         LONG at = static_cast<int16_t>(SHORT1FROMMP(mp1));
         if (at < 0 || at >= count) return count;
         items.erase(items.begin() + at);
-        if (w->selection == at) w->selection = LIT_NONE;
-        else if (w->selection > at) --w->selection;
+        if (list->selection == at) list->selection = LIT_NONE;
+        else if (list->selection > at) --list->selection;
         return count - 1;
       }
       case LM_DELETEALL:
         items.clear();
-        w->selection = LIT_NONE;
+        list->selection = LIT_NONE;
         if (combo) w->text.clear();
         return TRUE;
-      case LM_QUERYSELECTION: return w->selection;
+      case LM_QUERYSELECTION: return list->selection;
       case LM_QUERYITEMTEXTLENGTH: {
         LONG at = static_cast<int16_t>(SHORT1FROMMP(mp1));
         return at >= 0 && at < count ? static_cast<LONG>(items[at].size()) : LIT_NONE;
@@ -163,10 +172,10 @@ static MRESULT ListProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
         LONG at = static_cast<int16_t>(SHORT1FROMMP(mp1));
         if (at < 0 || at >= count) return FALSE;
         if (!mp2) {
-          if (w->selection == at) w->selection = LIT_NONE;
+          if (list->selection == at) list->selection = LIT_NONE;
           return TRUE;
         }
-        w->selection = at;
+        list->selection = at;
         if (combo) w->text = items[at];
         break;  // notify below, without the lock
       }
@@ -191,30 +200,31 @@ static MRESULT MleProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
   {
     Lock lock(WS().lock);
     Window* w = FindWindow(window);
-    if (!w) return 0;
+    MleState* mle = w ? w->As<MleState>() : nullptr;
+    if (!mle) return 0;
     switch (msg) {
       case MLM_SETIMPORTEXPORT:
-        w->importBuffer = PVOIDFROMMP<char>(mp1);
-        w->importSize = static_cast<ULONG>(mp2);
+        mle->importBuffer = PVOIDFROMMP<char>(mp1);
+        mle->importSize = static_cast<ULONG>(mp2);
         return TRUE;
       case MLM_IMPORT: {
         IPT* point = PVOIDFROMMP<IPT>(mp1);
-        ULONG count = std::min<ULONG>(static_cast<ULONG>(mp2), w->importSize);
-        if (!w->importBuffer || count == 0) return 0;
+        ULONG count = std::min<ULONG>(static_cast<ULONG>(mp2), mle->importSize);
+        if (!mle->importBuffer || count == 0) return 0;
         LONG length = static_cast<LONG>(w->text.size());
         LONG at = point && *point >= 0 && *point <= length ? *point : length;
-        w->text.insert(static_cast<size_t>(at), w->importBuffer, count);
+        w->text.insert(static_cast<size_t>(at), mle->importBuffer, count);
         if (point) *point = at + static_cast<LONG>(count);
         imported = count;
         break;
       }
       case MLM_QUERYTEXTLENGTH: return static_cast<MRESULT>(w->text.size());
       case MLM_SETREADONLY: {
-        bool was = w->readOnly;
-        w->readOnly = mp1 != 0;
+        bool was = mle->readOnly;
+        mle->readOnly = mp1 != 0;
         return was;
       }
-      case MLM_QUERYREADONLY: return w->readOnly;
+      case MLM_QUERYREADONLY: return mle->readOnly;
       case MLM_SETTEXTLIMIT:
       case MLM_RESETUNDO: return TRUE;
       default:
@@ -232,12 +242,13 @@ static MRESULT SliderProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
   {
     Lock lock(WS().lock);
     Window* w = FindWindow(window);
-    if (!w || SHORT1FROMMP(mp1) != SMA_SLIDERARMPOSITION) return 0;
+    SliderState* slider = w ? w->As<SliderState>() : nullptr;
+    if (!slider || SHORT1FROMMP(mp1) != SMA_SLIDERARMPOSITION) return 0;
     LONG range = std::max<LONG>(w->cx - kSliderArmWidth, 0);
     if (msg == SLM_QUERYSLIDERINFO)
-      return MRFROM2SHORT(static_cast<USHORT>(w->arm), static_cast<USHORT>(range));
+      return MRFROM2SHORT(static_cast<USHORT>(slider->arm), static_cast<USHORT>(range));
     // -1 is "before the first pel": the arm rests at the shaft's start.
-    w->arm = std::clamp<LONG>(static_cast<LONG>(mp2), -1, range);
+    slider->arm = std::clamp<LONG>(static_cast<LONG>(mp2), -1, range);
   }
   NotifyChanged(window);
   return TRUE;

@@ -1,5 +1,8 @@
 // Dialogs from templates, modal processing and the dismissal.
-#include "os2/pm/core.h"
+#include "os2/pm/create_window.h"
+#include "os2/pm/message_loop.h"
+#include "os2/pm/presenter_link.h"
+#include "os2/pm/window_state.h"
 
 // Frame children that a frame style asks for: the title bar.
 static void AddTitleBar(HWND frame, const char* title, LONG cx, LONG cy) {
@@ -27,8 +30,9 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dialogProc, HMODULE, ULONG dialog
                                 DialogUnitsToPelsY(t->y), cx, cy, owner, t->id, t->font, 0);
     Window* w = FindWindow(dialog);
     if (!w) return 0;
-    w->isDialog = true;
-    w->templateId = t->id;
+    FrameState& frame = std::get<FrameState>(w->kind);
+    frame.isDialog = true;
+    frame.templateId = t->id;
     w->proc = dialogProc ? dialogProc : WinDefDlgProc;
   }
   if (t->frameFlags & FCF_TITLEBAR) AddTitleBar(dialog, t->title, cx, cy);

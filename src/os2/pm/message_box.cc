@@ -2,7 +2,9 @@
 // thread only, answered through its buttons like any other dialog.
 #include <algorithm>
 
-#include "os2/pm/core.h"
+#include "os2/pm/create_window.h"
+#include "os2/pm/presenter_link.h"
+#include "os2/pm/window_state.h"
 
 static MRESULT MessageBoxProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_COMMAND) {
@@ -45,8 +47,9 @@ ULONG WinMessageBox(HWND parent, HWND owner, const char* text, const char* capti
                              owner, windowId, "", 0);
     Window* w = FindWindow(box);
     if (!w) return MBID_ERROR;
-    w->isMessageBox = true;
-    w->messageBoxStyle = style;
+    FrameState& frame = std::get<FrameState>(w->kind);
+    frame.isMessageBox = true;
+    frame.messageBoxStyle = style;
     w->proc = MessageBoxProc;
     CreateWindowLocked(box, WC_STATIC, body.c_str(), WS_VISIBLE | SS_TEXT | DT_WORDBREAK, 50, 40,
                        cx - 60, cy - 60, box, kMessageBoxTextId, "", 0);

@@ -5,7 +5,9 @@
 // A cross-thread send parks the message in the owner's queue and waits, and
 // while it waits the sender handles whatever is sent to its own windows, so
 // two threads sending to each other never deadlock.
-#include "os2/pm/core.h"
+#include "os2/pm/message_loop.h"
+#include "os2/pm/presenter_link.h"
+#include "os2/pm/window_state.h"
 
 HAB WinInitialize(ULONG) {
   ChoosePresenterOnce();
@@ -54,7 +56,8 @@ MRESULT CallWindowProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return proc(window, msg, mp1, mp2);
 }
 
-bool DrainSentMessages(Lock& lock, Queue* q) {
+// Handles every message other threads have sent to the calling thread.
+static bool DrainSentMessages(Lock& lock, Queue* q) {
   bool any = false;
   while (q && !q->sent.empty()) {
     SentMessage* m = q->sent.front();

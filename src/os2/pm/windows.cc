@@ -2,7 +2,36 @@
 #include <algorithm>
 #include <cstring>
 
-#include "os2/pm/core.h"
+#include "os2/pm/control_procs.h"
+#include "os2/pm/create_window.h"
+#include "os2/pm/presenter_link.h"
+#include "os2/pm/resources.h"
+#include "os2/pm/window_state.h"
+
+// The state a window of class `cls` starts with.
+static ControlState InitialState(const std::string& cls, ULONG style, const std::string& text,
+                                 ULONG textLimit) {
+  if (cls == WC_FRAME) return FrameState{};
+  if (cls == WC_BUTTON) return ButtonState{};
+  if (cls == WC_ENTRYFIELD) return EntryFieldState{textLimit ? textLimit : kDefaultEntryLimit};
+  if (cls == WC_COMBOBOX || cls == WC_LISTBOX) return ListState{};
+  if (cls == WC_MLE) return MleState{nullptr, 0, (style & MLS_READONLY) != 0};
+  if (cls == WC_SLIDER) return SliderState{};
+  if (cls == WC_CONTAINER) return ContainerState{};
+  if (cls == WC_STATIC) {
+    StaticState s;
+    if ((style & SS_PRIMARYSTYLES) == SS_BITMAP && text.size() > 1 && text[0] == '#')
+      s.bitmapId = static_cast<ULONG>(std::strtoul(text.c_str() + 1, nullptr, 10));
+    return s;
+  }
+  return std::monostate{};
+}
+
+// Entry fields keep no more text than their limit.
+static void FitText(Window* w) {
+  if (const EntryFieldState* e = w->As<EntryFieldState>())
+    if (e->textLimit && w->text.size() > e->textLimit) w->text.resize(e->textLimit);
+}
 
 HWND CreateWindowLocked(HWND parent, const char* cls, const char* text, ULONG style, LONG x,
                         LONG y, LONG cx, LONG cy, HWND owner, ULONG id, const char* font,
@@ -31,13 +60,9 @@ HWND CreateWindowLocked(HWND parent, const char* cls, const char* text, ULONG st
   w->queue = ThreadQueue(true);
   w->words.assign(std::max<ULONG>(words / 4, 1), 0);
   w->font = font ? font : "";
-  if (name == WC_ENTRYFIELD) w->textLimit = textLimit ? textLimit : kDefaultEntryLimit;
-  if (name == WC_MLE) w->readOnly = style & MLS_READONLY;
   w->text = text ? text : "";
-  if (w->textLimit && w->text.size() > w->textLimit) w->text.resize(w->textLimit);
-  if (name == WC_STATIC && (style & SS_PRIMARYSTYLES) == SS_BITMAP && w->text.size() > 1 &&
-      w->text[0] == '#')
-    w->bitmapId = static_cast<ULONG>(std::strtoul(w->text.c_str() + 1, nullptr, 10));
+  w->kind = InitialState(name, style, w->text, textLimit);
+  FitText(w.get());
   HWND handle = w->handle;
   ws.windows[handle] = std::move(w);
   ws.order.push_back(handle);
@@ -79,7 +104,6 @@ BOOL WinDestroyWindow(HWND window) {
   for (HWND h : doomed) WinSendMsg(h, WM_DESTROY, 0, 0);
   Lock lock(WS().lock);
   for (HWND h : doomed) {
-    if (Window* w = FindWindow(h)) FreeContainer(w);
     WS().windows.erase(h);
     auto& order = WS().order;
     order.erase(std::remove(order.begin(), order.end(), h), order.end());
@@ -171,8 +195,7 @@ BOOL WinSetWindowText(HWND window, const char* text) {
     Window* w = FindWindow(window);
     if (!w) return FALSE;
     w->text = text ? text : "";
-    if (w->textLimit && w->text.size() > w->textLimit) w->text.resize(w->textLimit);
-    if (w->cls == WC_MLE) w->text = text ? text : "";
+    FitText(w);
     for (HWND h : WS().order) {
       Window* c = FindWindow(h);
       if (c && c->parent == window && c->id == FID_TITLEBAR) titlebar = h;
@@ -243,8 +266,9 @@ BOOL WinSetWindowPos(HWND window, HWND, LONG x, LONG y, LONG cx, LONG cy, ULONG 
     if (flags & SWP_HIDE) w->style &= ~WS_VISIBLE;
     newCx = w->cx, newCy = w->cy;
     // Dialogs are announced when their modal loop starts, after their set-up.
-    opened = !wasShown && IsShown(w) && w->parent == HWND_DESKTOP && !w->announced &&
-             !w->isDialog && !w->isMessageBox;
+    const FrameState* frame = w->As<FrameState>();
+    bool modal = frame && (frame->isDialog || frame->isMessageBox);
+    opened = !wasShown && IsShown(w) && w->parent == HWND_DESKTOP && !w->announced && !modal;
     if (opened) w->announced = true;
     for (HWND h : WS().order) {
       Window* c = FindWindow(h);
@@ -327,19 +351,23 @@ bool QueryWindowInfo(HWND window, WindowInfo* info) {
   i.className = w->cls, i.style = w->style;
   i.x = w->x, i.y = w->y, i.cx = w->cx, i.cy = w->cy;
   i.text = w->text, i.font = w->font, i.enabled = w->enabled, i.visible = IsShown(w);
-  i.isDialog = w->isDialog, i.isMessageBox = w->isMessageBox;
-  i.templateId = w->templateId, i.messageBoxStyle = w->messageBoxStyle;
   auto icon = WS().pointers.find(w->icon);
   i.icon = icon == WS().pointers.end() ? 0 : icon->second;
-  i.checked = w->checked, i.textLimit = w->textLimit;
-  i.items = w->items;
-  for (RECORDCORE* r : w->records) i.items.push_back(r->pszName ? r->pszName : "");
-  i.selection = w->selection;
-  i.armPosition = w->arm;
   i.rangePels = std::max<LONG>(w->cx - kSliderArmWidth, 0);
-  i.columns = static_cast<ULONG>(w->fields.size());
-  i.containerView = w->cnrInfo.flWindowAttr;
-  i.bitmapId = w->bitmapId;
+  if (const FrameState* f = w->As<FrameState>()) {
+    i.isDialog = f->isDialog, i.isMessageBox = f->isMessageBox;
+    i.templateId = f->templateId, i.messageBoxStyle = f->messageBoxStyle;
+  }
+  if (const ButtonState* b = w->As<ButtonState>()) i.checked = b->checked;
+  if (const EntryFieldState* e = w->As<EntryFieldState>()) i.textLimit = e->textLimit;
+  if (const ListState* l = w->As<ListState>()) i.items = l->items, i.selection = l->selection;
+  if (const SliderState* s = w->As<SliderState>()) i.armPosition = s->arm;
+  if (const StaticState* s = w->As<StaticState>()) i.bitmapId = s->bitmapId;
+  if (const ContainerState* c = w->As<ContainerState>()) {
+    for (RECORDCORE* r : c->records) i.items.push_back(r->pszName ? r->pszName : "");
+    i.columns = static_cast<ULONG>(c->fields.size());
+    i.containerView = c->info.flWindowAttr;
+  }
   return true;
 }
 
