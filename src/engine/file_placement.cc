@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -17,11 +19,27 @@
 #include "os2/pathinfo.h"
 #include "shared/messages.h"
 #include "shared/state.h"
-#include "wizard/prompts.h"
 
 int OverwriteNewerAll = 0;
 
 namespace {
+// Set once at start-up, before the extracting thread exists.
+OverwriteQuestion askOverwrite = nullptr;
+
+int AskOverwrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int AskOverwrite(const char* format, ...) {
+  if (!askOverwrite) return -1;
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(size > 0 ? size_t(size) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return askOverwrite(text.c_str());
+}
 
 constexpr uint32_t kDirectoryAttribute = 0x10;
 constexpr int kDoNotWrite = -1;
@@ -68,6 +86,8 @@ int AskAboutNewerFile(const std::string& name) {
 }
 
 }  // namespace
+
+void SetOverwriteQuestion(OverwriteQuestion ask) { askOverwrite = ask; }
 
 void PrepareTargetDirectory(const char* name) {
   std::string cut(name);

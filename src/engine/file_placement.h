@@ -6,6 +6,13 @@
 // rest of the program run.
 extern int OverwriteNewerAll;
 
+// The newer-file question, asked on the extracting thread with the text as
+// the box shows it. Returns 0 Yes, 1 All, 2 No, 3 Cancel, anything else for
+// no answer. The wizard hands its box over at start-up; without one nobody is
+// asked and the newer file stays.
+using OverwriteQuestion = int (*)(const char* text);
+void SetOverwriteQuestion(OverwriteQuestion ask);
+
 // Target names longer than this are refused with a message.
 constexpr int kMaxTargetName = 1023;
 

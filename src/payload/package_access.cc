@@ -15,7 +15,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/file_placement.h"
 #include "os2/files.h"
 #include "os2/window.h"
 #include "payload/payload.h"
@@ -139,14 +138,3 @@ bool VerifyLocatedPackage() {
          result.entries == FilesTotal;
 }
 
-int ExtractSingleFile(const char* name) {
-  SingleFileMode = 1;
-  ChangeToBootRoot();
-  DosDelete(name);
-  LocatePackageArchive(0);
-  // The wizard fetches support files before any installation run, with the
-  // installer's own placement.
-  ExtractLocatedPackage(name, OpenTargetFile);
-  SingleFileMode = 0;
-  return 0;
-}

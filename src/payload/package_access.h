@@ -28,9 +28,5 @@ ExtractionResult ExtractLocatedPackage(const char* name, TargetOpener open);
 // it holds the FilesTotal entries its record announces.
 bool VerifyLocatedPackage();
 
-// Fetches one file of package 0 into the boot drive's root (which is left as
-// the current directory). Returns 0.
-int ExtractSingleFile(const char* name);
-
 // Makes the boot drive's root the current directory.
 unsigned long ChangeToBootRoot();

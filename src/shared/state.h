@@ -51,6 +51,8 @@ constexpr ULONG WM_USER = 0x1000;
 constexpr ULONG UM_PROGRESS = WM_USER;
 constexpr ULONG UM_INSTALLDONE = WM_USER + 1;
 constexpr ULONG UM_VIEWERCLOSED = WM_USER + 2;
+// The update check's outcome: mp1 is 1 when a newer version was found.
+constexpr ULONG UM_UPDATECHECKED = WM_USER + 3;
 
 // Back to the state of a fresh process (tests).
 void ResetSharedState();

@@ -1,18 +1,11 @@
-// Boot drive, free space and the loaded-module test.
+// The boot drive letter into the fixed paths and the drive variables.
 #include <cstring>
 #include <initializer_list>
 
-#include "os2/modules.h"
 #include "os2/system.h"
 #include "payload/variables.h"
 #include "shared/fixed_paths.h"
 #include "startup/startup.h"
-
-ULONG BootDriveNumber() {
-  ULONG drive = 0;
-  if (DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &drive, sizeof drive) != NO_ERROR) return 0;
-  return drive;
-}
 
 APIRET ApplyBootDrive() {
   ULONG values[QSV_MAX_COMP_LENGTH - QSV_MAX_PATH_LENGTH + 1] = {};
@@ -35,18 +28,3 @@ APIRET ApplyBootDrive() {
   return rc;
 }
 
-ULONG FreeMegabytes(ULONG drive) {
-  FSALLOCATE allocation{};
-  DosError(FERR_DISABLEHARDERR);
-  const APIRET rc = DosQueryFSInfo(drive, FSIL_ALLOC, &allocation, sizeof allocation);
-  DosError(FERR_ENABLEHARDERR);
-  if (rc != NO_ERROR) return 0;
-  const double megabytes = static_cast<double>(allocation.cUnitAvail) * allocation.cSectorUnit *
-                           allocation.cbSector / 1048576.0;
-  return megabytes >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<ULONG>(megabytes);
-}
-
-int DriverModuleLoaded() {
-  HMODULE module = 0;
-  return DosQueryModuleHandle("QRXPMI.DLL", &module) == NO_ERROR ? 1 : 0;
-}

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/file_placement.h"
 #include "os2/files.h"
 #include "os2/machine.h"
 #include "os2/modules.h"
@@ -17,6 +18,7 @@
 #include "shared/state.h"
 #include "shared/fixed_paths.h"
 #include "ui/choose_presenter.h"
+#include "wizard/prompts.h"
 #include "wizard/resources/resources.h"
 #include "wizard/wizard.h"
 
@@ -72,6 +74,7 @@ int RunInstaller(int, char** argv) {
 
   SetProgramResources(WizardResources());
   SetMessageCaptionSource(&InstallScriptCaption);
+  SetOverwriteQuestion(&AskOverwriteText);
   SetPresenterFactory(&ChoosePresenterFromEnvironment);
   const HAB anchor = WinInitialize(0);
   const HMQ queue = WinCreateMsgQueue(anchor, 0);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "os2/types.h"
+#include "shared/system_facts.h"
 
 // Start-up limits in megabytes of 1048576 bytes.
 constexpr ULONG kRequiredFreeMb = 15;
@@ -15,12 +16,6 @@ constexpr LONG kUnknownOsLevel = 0x45;
 LONG QueryOsLevel();
 // The boot drive letter into the fixed paths, %INSTALLPATH% and %BOOTDRIVE%.
 APIRET ApplyBootDrive();
-// Whole free megabytes of a drive (1 = A:), 0 when it cannot be asked.
-ULONG FreeMegabytes(ULONG drive);
-// 1 when the product's presentation driver module is loaded.
-int DriverModuleLoaded();
-// Boot drive number (1 = A:) as the system reports it; 0 when unknown.
-ULONG BootDriveNumber();
 
 // Host path of the program's own file: the first argument as given, or found
 // on PATH as a shell would when it has no slash.

@@ -18,7 +18,6 @@
 #include "shared/state.h"
 #include "update/update.h"
 #include "update/update_server.h"
-#include "wizard/resources/resource_ids.h"
 
 namespace {
 
@@ -62,11 +61,9 @@ bool ReadUpdateInformation() {
 void HandOver(UpdateOutcome outcome) {
   UpdateCheckRunning = 0;
   NoUpdateOffered = outcome == kNewerVersion ? 0 : 1;
-  WizardPage = outcome == kNewerVersion ? PageId::NewerVersion : PageId::InstallType;
-  const HWND page = CurrentPageWindow;
-  WinEnableWindow(WinWindowFromID(page, kNextButton), TRUE);
-  WinEnableWindow(WinWindowFromID(page, kExitButton), TRUE);
-  WinSendMsg(page, WM_COMMAND, MPFROM2SHORT(static_cast<USHORT>(kNextButton), 0), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+  // The page decides where the wizard goes; the check only says what it found.
+  WinSendMsg(CurrentPageWindow, UM_UPDATECHECKED,
+             static_cast<MPARAM>(outcome == kNewerVersion), 0);
 }
 
 }  // namespace

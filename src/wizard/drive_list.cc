@@ -5,7 +5,7 @@
 
 #include "payload/variables.h"
 #include "shared/state.h"
-#include "startup/startup.h"
+#include "shared/system_facts.h"
 #include "wizard/directory_chooser.h"
 #include "wizard/resources/resource_ids.h"
 

@@ -5,11 +5,12 @@
 
 #include "engine/install_run.h"
 #include "os2/pm/threads.h"
+#include "engine/support_file.h"
 #include "payload/package_access.h"
 #include "payload/variables.h"
 #include "shared/messages.h"
 #include "shared/state.h"
-#include "startup/startup.h"
+#include "shared/system_facts.h"
 #include "update/update.h"
 #include "wizard/page_flags.h"
 #include "wizard/page_text.h"

@@ -53,6 +53,9 @@ MRESULT WizardDialogProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     case UM_INSTALLDONE:
       OnInstallDone(window);
       return 0;
+    case UM_UPDATECHECKED:
+      OnUpdateChecked(window, mp1 != 0);
+      return 0;
     case UM_VIEWERCLOSED:
       OnViewerClosed(window);
       return 0;

@@ -10,6 +10,7 @@
 #include "os2/files.h"
 #include "os2/pm/threads.h"
 #include "payload/install_script.h"
+#include "engine/support_file.h"
 #include "payload/package_access.h"
 #include "payload/variables.h"
 #include "shared/messages.h"

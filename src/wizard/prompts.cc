@@ -58,3 +58,5 @@ int AskOverwrite(const char* format, ...) {
   return static_cast<int>(
       WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, QuestionDialogProc, 0, kQuestionDialog, nullptr));
 }
+
+int AskOverwriteText(const char* text) { return AskOverwrite("%s", text); }

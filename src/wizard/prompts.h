@@ -19,5 +19,9 @@ extern char QuestionText[kQuestionSize];
 // Returns the answer code, or DID_ERROR (65535) when the box cannot be made.
 int AskOverwrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The same box for a question already formatted (the engine's newer-file
+// question asks through this).
+int AskOverwriteText(const char* text);
+
 // The box's dialog procedure.
 MRESULT QuestionDialogProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);

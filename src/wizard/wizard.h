@@ -42,6 +42,7 @@ void PageView(HWND page);
 void OnProgress(HWND page);
 void OnInstallDone(HWND page);
 void OnViewerClosed(HWND page);
+void OnUpdateChecked(HWND page, bool newerVersion);
 
 // Whether a page window shows page 2's waiting form, and which page it is.
 bool IsWaitingForm(HWND page);

@@ -63,3 +63,11 @@ void OnViewerClosed(HWND page) {
   if (PageIndexOf(page) == PageId::Installing || IsWaitingForm(page)) return;
   EnableButton(page, kNextButton, true);
 }
+
+void OnUpdateChecked(HWND page, bool newerVersion) {
+  WizardPage = newerVersion ? PageId::NewerVersion : PageId::InstallType;
+  WinEnableWindow(WinWindowFromID(page, kNextButton), TRUE);
+  WinEnableWindow(WinWindowFromID(page, kExitButton), TRUE);
+  WinSendMsg(page, WM_COMMAND, MPFROM2SHORT(static_cast<USHORT>(kNextButton), 0),
+             MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+}

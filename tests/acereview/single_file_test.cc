@@ -11,6 +11,7 @@
 #include "acereview/assembler.h"
 #include "os2/machine.h"
 #include "os2/pathinfo.h"
+#include "engine/support_file.h"
 #include "payload/package_access.h"
 #include "payload/payload.h"
 #include "payload/variables.h"

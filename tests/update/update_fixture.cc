@@ -12,12 +12,18 @@
 #include "shared/state.h"
 #include "update/update.h"
 #include "wizard/resources/resource_ids.h"
+#include "wizard/wizard.h"
 
 namespace {
 
 PageSeen* currentView = nullptr;
 
 MRESULT PageProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  // The check reports its outcome; the wizard's page decides where to go.
+  if (message == UM_UPDATECHECKED) {
+    OnUpdateChecked(window, mp1 != 0);
+    return 0;
+  }
   if (message == WM_COMMAND && SHORT1FROMMP(mp1) == kNextButton && currentView) {
     PageSeen& view = *currentView;
     ++view.commands;
