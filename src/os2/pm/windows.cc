@@ -333,7 +333,11 @@ bool QueryWindowInfo(HWND window, WindowInfo* info) {
   i.icon = icon == WS().pointers.end() ? 0 : icon->second;
   i.checked = w->checked, i.textLimit = w->textLimit;
   i.items = w->items;
-  for (RECORDCORE* r : w->records) i.items.push_back(r->pszName ? r->pszName : "");
+  for (RECORDCORE* r : w->records) {
+    i.items.push_back(r->pszName ? r->pszName : "");
+    auto recordIcon = WS().pointers.find(r->hptrIcon);
+    i.itemIcons.push_back(recordIcon == WS().pointers.end() ? 0 : recordIcon->second);
+  }
   i.selection = w->selection;
   i.armPosition = w->arm;
   i.rangePels = std::max<LONG>(w->cx - kSliderArmWidth, 0);
