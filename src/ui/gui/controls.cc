@@ -528,34 +528,7 @@ class TitleBar : public Fl_Widget, public Control {
         return Fl_Widget::handle(event);
     }
   }
-  void draw() override {
-    for (int i = 0; i < h(); ++i) {
-      // Deep blue fading lighter towards the bottom edge.
-      fl_color(fl_rgb_color(0, static_cast<uchar>(20 + 40 * i / h()),
-                            static_cast<uchar>(110 + 60 * i / h())));
-      fl_xyline(x(), y() + i, x() + w() - 1);
-    }
-    int tx = x() + 4;
-    if (Fl_RGB_Image* image = ImageOf(icon_)) {
-      image->draw(x() + 2, y() + (h() - image->h()) / 2, std::min(image->w(), h()),
-                  std::min(image->h(), h()));
-      tx += h();
-    }
-    fl_font(kBoldFont, kFontSize);
-    fl_color(FL_WHITE);
-    fl_push_clip(x(), y(), CloseX() - x() - 2, h());
-    fl_draw(title_.c_str(), tx, y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
-    fl_pop_clip();
-    int cx = CloseX(), cy = y() + 2, cs = h() - 4;
-    fl_color(FL_BACKGROUND_COLOR);
-    fl_rectf(cx, cy, cs, cs);
-    Edge(cx, cy, cs, cs, true);
-    fl_color(FL_BLACK);
-    fl_line_style(FL_SOLID, 2);
-    fl_line(cx + 4, cy + 4, cx + cs - 5, cy + cs - 5);
-    fl_line(cx + cs - 5, cy + 4, cx + 4, cy + cs - 5);
-    fl_line_style(0);
-  }
+  void draw() override { DrawTitleBar(x(), y(), w(), h(), title_, icon_, true); }
 
  private:
   HWND frame_;
@@ -576,6 +549,58 @@ class Plain : public Fl_Widget, public Control {
 };
 
 }  // namespace
+
+void DrawTitleBar(int x, int y, int w, int h, const std::string& title, ULONG iconId,
+                  bool closeBox) {
+  for (int i = 0; i < h; ++i) {
+    // Deep blue, a little lighter towards the bottom edge.
+    fl_color(fl_rgb_color(0, static_cast<uchar>(20 + 40 * i / h),
+                          static_cast<uchar>(110 + 60 * i / h)));
+    fl_xyline(x, y + i, x + w - 1);
+  }
+  int tx = x + 4;
+  if (Fl_RGB_Image* image = ImageOf(iconId)) {
+    static std::map<ULONG, std::unique_ptr<Fl_Image>> small;
+    auto& scaled = small[iconId * 100 + h];
+    if (!scaled) scaled.reset(image->copy(h - 4, h - 4));
+    scaled->draw(x + 2, y + 2);
+    tx += h;
+  }
+  int closeX = closeBox ? x + w - h + 1 : x + w;
+  fl_font(kBoldFont, kFontSize);
+  fl_color(FL_WHITE);
+  fl_push_clip(x, y, closeX - x - 2, h);
+  fl_draw(title.c_str(), tx, y, w, h, FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
+  fl_pop_clip();
+  if (!closeBox) return;
+  int cy = y + 2, cs = h - 4;
+  fl_color(FL_BACKGROUND_COLOR);
+  fl_rectf(closeX, cy, cs, cs);
+  Edge(closeX, cy, cs, cs, true);
+  fl_color(FL_BLACK);
+  fl_line_style(FL_SOLID, 2);
+  fl_line(closeX + 4, cy + 4, closeX + cs - 5, cy + cs - 5);
+  fl_line(closeX + cs - 5, cy + 4, closeX + 4, cy + cs - 5);
+  fl_line_style(0);
+}
+
+void DrawMessageIcon(int x, int y, ULONG style) {
+  constexpr int kSize = 32;
+  ULONG kind = style & 0x00F0;
+  if (!kind) return;
+  Fl_Color fill = kind == MB_ICONHAND ? fl_rgb_color(200, 0, 0)
+                  : kind == MB_ICONEXCLAMATION ? fl_rgb_color(240, 200, 0)
+                                               : fl_rgb_color(0, 0, 170);
+  fl_color(FL_DARK3);
+  fl_pie(x + 2, y + 2, kSize, kSize, 0, 360);
+  fl_color(fill);
+  fl_pie(x, y, kSize, kSize, 0, 360);
+  fl_color(kind == MB_ICONEXCLAMATION ? FL_BLACK : FL_WHITE);
+  const char* mark = kind == MB_ICONHAND ? "X" : kind == MB_ICONQUESTION ? "?"
+                     : kind == MB_ICONEXCLAMATION ? "!" : "i";
+  fl_font(kBoldFont, 20);
+  fl_draw(mark, x, y, kSize, kSize, FL_ALIGN_CENTER, nullptr, 0);
+}
 
 bool IsPushButton(const WindowInfo& info) { return IsKind(info, BS_PUSHBUTTON); }
 bool IsRadio(const WindowInfo& info) {

@@ -44,6 +44,12 @@ class Control {
 // it; the returned pointer stays valid until the group is deleted.
 Control* MakeControl(const WindowInfo& info, HWND frame, InputSink* sink);
 
+// Warp's title bar (title, window icon, optional close box) and the icon of a
+// message box (MB_ICON* in `style`), drawn by our own code.
+void DrawTitleBar(int x, int y, int w, int h, const std::string& title, ULONG iconId,
+                  bool closeBox);
+void DrawMessageIcon(int x, int y, ULONG style);
+
 bool IsPushButton(const WindowInfo& info);
 bool IsRadio(const WindowInfo& info);
 

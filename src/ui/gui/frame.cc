@@ -46,6 +46,9 @@ bool Frame::Refresh() {
     if (sizable()) size_range(100, 60);
     else size_range(w(), h(), w(), h());
     for (HWND h : ChildWindows(frameHandle)) Add(h);
+    // The title bar lies over the top of the client area: drawn last.
+    for (Control* c : order_)
+      if (c->info().className == WC_TITLEBAR) add(c->widget());
   } else {
     for (Control* c : order_) RefreshControl(c->hwnd);
   }
@@ -172,7 +175,33 @@ void Frame::MoveInGroup(int step) {
   }
 }
 
+// A message box has no title bar window of its own: its caption and icon
+// are drawn in the band its text leaves free at the top.
+constexpr int kBoxTitle = 20;
+
+void Frame::draw() {
+  Fl_Double_Window::draw();
+  if (info_.isMessageBox) {
+    DrawTitleBar(3, 2, w() - 6, kBoxTitle - 2, ToUtf8(info_.text), 0, false);
+    DrawMessageIcon(10, kBoxTitle + 12, info_.messageBoxStyle);
+  }
+  // The dialog border: a raised 3-D edge round the frame.
+  fl_color(FL_WHITE);
+  fl_line(0, h() - 1, 0, 0, w() - 1, 0);
+  fl_color(FL_DARK3);
+  fl_line(1, h() - 1, w() - 1, h() - 1, w() - 1, 1);
+}
+
 int Frame::handle(int event) {
+  if (info_.isMessageBox && event == FL_PUSH && Fl::event_y() < kBoxTitle) {
+    dragX_ = Fl::event_x_root() - x(), dragY_ = Fl::event_y_root() - y();
+    return 1;
+  }
+  if (dragX_ >= 0 && (event == FL_DRAG || event == FL_RELEASE)) {
+    position(Fl::event_x_root() - dragX_, Fl::event_y_root() - dragY_);
+    if (event == FL_RELEASE) dragX_ = -1;
+    return 1;
+  }
   if (event == FL_PUSH && sizable() && Fl::event_button() == FL_LEFT_MOUSE &&
       (Fl::event_x() >= w() - 8 || Fl::event_y() >= h() - 8)) {
     // The sizing border: a drag there resizes the window.

@@ -27,6 +27,7 @@ class Frame : public Fl_Double_Window {
   // Focus where the template puts it: the first tab stop.
   void FocusFirst();
   int handle(int event) override;
+  void draw() override;
   void resize(int x, int y, int w, int h) override;
   const HWND frameHandle;
 
@@ -44,6 +45,7 @@ class Frame : public Fl_Double_Window {
   bool placing_ = false;
   std::map<HWND, Control*> controls_;
   std::vector<Control*> order_;
+  int dragX_ = -1, dragY_ = -1;
   int sizeFromX_ = -1, sizeFromY_ = -1, sizeW_ = 0, sizeH_ = 0;
 };
 

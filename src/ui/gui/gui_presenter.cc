@@ -111,13 +111,17 @@ void GuiPresenter::Sync() {
         if (fresh) frames_[h] = frame;
         if (!frame->Refresh()) break;
         refreshed.insert(h);
-        if (fresh) Trace(frame);
+        if (fresh) Trace(frame, "window");
         break;
       }
       case Event::Change:
         if (!refreshed.insert(h).second) break;
         if (it != frames_.end()) {
-          it->second->Refresh();
+          gui::Frame* frame = it->second;
+          int x = frame->x(), y = frame->y(), w = frame->w(), h = frame->h();
+          frame->Refresh();
+          if (x != frame->x() || y != frame->y() || w != frame->w() || h != frame->h())
+            Trace(frame, "update");
         } else {
           for (auto& [handle, frame] : frames_)
             if (frame->RefreshControl(h)) break;
@@ -165,12 +169,12 @@ bool GuiPresenter::Idle(HWND active) {
   return true;
 }
 
-void GuiPresenter::Trace(gui::Frame* frame) {
+void GuiPresenter::Trace(gui::Frame* frame, const char* what) {
   if (options_.tracePath.empty()) return;
   std::ofstream out(options_.tracePath, std::ios::app);
   const WindowInfo& f = frame->info();
   int screenH = gui::ScreenHeight();
-  out << "window " << (f.isDialog ? f.templateId : f.id) << ' ' << (f.isMessageBox ? "box" : "dialog")
+  out << what << ' ' << (f.isDialog ? f.templateId : f.id) << ' ' << (f.isMessageBox ? "box" : "dialog")
       << ' ' << frame->x() << ' ' << frame->y() << ' ' << frame->w() << ' ' << frame->h() << " model "
       << f.x << ' ' << screenH - f.y - f.cy << ' ' << f.cx << ' ' << f.cy << '\n';
   for (gui::Control* c : frame->controls()) {

@@ -57,7 +57,7 @@ class GuiPresenter : public Presenter, private gui::InputSink {
   void Queue(Event event, HWND window);
   void Sync();            // main thread: widgets take the model's state
   void RunInputs();
-  void Trace(gui::Frame* frame);
+  void Trace(gui::Frame* frame, const char* what);  // "window" first, "update" when moved
   // The operator, on the main thread.
   bool PlayOperator(HWND active);
   bool ActOn(HWND window);

@@ -15,8 +15,11 @@ void ApplyLook() {
   Fl::background2(255, 255, 255);
   Fl::foreground(0, 0, 0);
   Fl::set_color(FL_SELECTION_COLOR, 0, 0, 128);
-  Fl::set_font(kFont, "DejaVu Sans");
-  Fl::set_font(kBoldFont, "DejaVu Sans Bold");
+  // WarpSans is narrow; DejaVu Sans Condensed keeps the templates' line
+  // breaks at the same 9 points (fontconfig falls back to DejaVu Sans).
+  // The first character is FLTK's style mark: ' ' plain, 'B' bold.
+  Fl::set_font(kFont, " DejaVu Sans Condensed");
+  Fl::set_font(kBoldFont, "BDejaVu Sans Condensed");
   Fl::visible_focus(1);
 }
 
