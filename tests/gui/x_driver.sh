@@ -66,3 +66,11 @@ key() {  # xdotool key names, sent to the window under the pointer
   xdotool key "$@"
   sleep 0.1
 }
+
+# Puts the pointer over a window, which gives it the keyboard under Xvfb.
+point_at() {  # window-id
+  local x y w h
+  read -r x y w h <<<"$(awk -v w="$1" '$1 == "window" && $2 == w { r = $4 " " $5 " " $6 " " $7 } END { print r }' "$TRACE")"
+  xdotool mousemove $((x + w / 2)) $((y + h - 4))
+  sleep 0.1
+}

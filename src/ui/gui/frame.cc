@@ -230,13 +230,10 @@ int Frame::handle(int event) {
       }
     }
     if (key == FL_Enter || key == FL_KP_Enter) {
-      Control* now = Owning(order_, Fl::focus());
-      if (now && IsPushButton(now->info()) && now->info().enabled) {
-        now->Activate();
-      } else {
-        HWND h = frameHandle;
-        sink_->Input([h] { PressEnter(h); });
-      }
+      // Enter is the default button's, wherever the focus is; Space
+      // presses the focused button.
+      HWND h = frameHandle;
+      sink_->Input([h] { PressEnter(h); });
       return 1;
     }
     if (key == FL_Escape) {
