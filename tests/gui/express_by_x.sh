@@ -16,5 +16,5 @@ key Tab; key shift+Tab                           # and Tab leaves and comes back
 key Return
 wait_window 5 339; click 339 371
 wait_window 6 340
-wait_window 7 341; click 341 368; click 341 371
+finish_run 7; click 341 368; click 341 371
 wait "$installer"

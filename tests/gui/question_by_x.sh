@@ -14,10 +14,5 @@ wait_window 5 339; click 339 371
 wait_window 6 340
 wait_window 7 269; click 269 266                 # No
 wait_window 8 269; click 269 268                 # All
-n=9
-if [ "$(grep '^window ' "$TRACE" | sed -n 9p | cut -d' ' -f2-3)" = "0 box" ]; then
-  click 0 1  # the setup script's note, when the machine has no command processor
-  n=10
-fi
-wait_window $n 341; click 341 371
+finish_run 9; click 341 371
 wait "$installer"

@@ -74,3 +74,29 @@ point_at() {  # window-id
   xdotool mousemove $((x + w / 2)) $((y + h - 4))
   sleep 0.1
 }
+
+# Waits for the n-th window and prints its id.
+next_window() {  # n
+  local i
+  for i in $(seq 400); do
+    if [ "$(windows_shown)" -ge "$1" ]; then
+      sleep 0.2
+      grep '^window ' "$TRACE" | sed -n "${1}p" | cut -d' ' -f2
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "no window number $1" >&2
+  return 1
+}
+
+# After the run: the setup script's note comes first when the machine has no
+# command processor; OK it, then the last page.
+finish_run() {  # n: number of the next window
+  if [ "$(next_window "$1")" = 0 ]; then
+    click 0 1
+    wait_window $(($1 + 1)) 341
+  else
+    wait_window "$1" 341
+  fi
+}
