@@ -9,7 +9,9 @@ run_suite() {  # build-dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+  # The GUI tests start their own Xvfb; every other test runs the installer
+  # without a display, whatever desktop this script is started from.
+  env -u DISPLAY ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
 run_suite build

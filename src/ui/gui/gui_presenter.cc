@@ -111,7 +111,10 @@ void GuiPresenter::Sync() {
         if (fresh) frames_[h] = frame;
         if (!frame->Refresh()) break;
         refreshed.insert(h);
-        if (fresh) Trace(frame, "window");
+        if (fresh) {
+          Fl::flush();  // painted before anyone reads the trace
+          Trace(frame, "window");
+        }
         break;
       }
       case Event::Change:
