@@ -34,7 +34,7 @@ bool Frame::Refresh() {
   WindowInfo info;
   if (!QueryWindowInfo(frameHandle, &info)) return false;
   info_ = info;
-  label(ToUtf8(info.text).c_str());
+  copy_label(ToUtf8(info.text).c_str());  // FLTK keeps label pointers; a copy it owns
   placing_ = true;
   resize(info.x, ScreenHeight() - info.y - info.cy, std::max<LONG>(info.cx, 1),
          std::max<LONG>(info.cy, 1));
