@@ -51,7 +51,10 @@ struct Product {
   }
   RunResult Run(const std::string& env, const std::string& script) {
     std::ofstream(dir / "operator") << script;
-    return RunCommand("env -u QUIVOX_UI -u DISPLAY -u QUIVOX_OPERATOR QUIVOX_MACHINE=" + machine +
+    // Under LeakSanitizer the X libraries' suppressed leaks would add a
+    // report to one side of the comparison only.
+    return RunCommand("LSAN_OPTIONS=\"${LSAN_OPTIONS:-}:print_suppressions=0\" "
+                      "env -u QUIVOX_UI -u DISPLAY -u QUIVOX_OPERATOR QUIVOX_MACHINE=" + machine +
                       (script.empty() ? "" : " QUIVOX_OPERATOR=" + (dir / "operator")) + " " +
                       env + " timeout 120 " + (dir / "installer"));
   }
