@@ -80,7 +80,8 @@ class Text : public Fl_Widget, public Control {
     if (s & DT_WORDBREAK) align |= FL_ALIGN_WRAP;
     fl_font(FontOf(info_), kFontSize);
     fl_color(info_.enabled ? FL_FOREGROUND_COLOR : FL_DARK3);
-    fl_draw(text_.c_str(), x(), y(), w(), h(), align, nullptr, 0);
+    int top = std::min(topInset_, h());
+    fl_draw(text_.c_str(), x(), y() + top, w(), h() - top, align, nullptr, 0);
     fl_pop_clip();
   }
 

@@ -34,10 +34,13 @@ class Control {
   virtual bool Choose(LONG) { return false; }
   virtual bool OpenNamed(const std::string&) { return false; }
   const WindowInfo& info() const { return info_; }
+  // Pels at the top that the frame's title bar covers: texts start below.
+  void set_top_inset(int pels) { topInset_ = pels; }
   const HWND hwnd;
 
  protected:
   WindowInfo info_;
+  int topInset_ = 0;
 };
 
 // Makes the widget for `info` inside the current FLTK group. The group owns

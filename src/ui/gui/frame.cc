@@ -95,6 +95,11 @@ void Frame::Place(Control* control) {
   const WindowInfo& c = control->info();
   Fl_Widget* w = control->widget();
   w->resize(c.x, info_.cy - c.y - c.cy, c.cx, c.cy);
+  int covered = 0;
+  for (Control* t : order_)
+    if (t->info().className == WC_TITLEBAR && t->info().visible && t != control)
+      covered = std::max(covered, t->widget()->y() + t->widget()->h() - w->y());
+  control->set_top_inset(std::max(covered, 0));
   if (c.visible) w->show(); else w->hide();
   w->redraw();
 }
