@@ -4,6 +4,8 @@
 # product on it headless (licence accepted, express installation, progress,
 # completion; sample/zova/demo-operator.txt plays the user), then show what
 # the installation left behind: files, log, CONFIG.SYS changes, desktop.
+# With a reachable X display the real graphical wizard opens instead and a
+# person installs by clicking.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -50,13 +52,21 @@ fi
 printf '[programs]\ncommand-processor = %s\n' "$processor" >>"$demo/machine/machine.ini"
 cp "$demo/machine/c/CONFIG.SYS" "$demo/CONFIG.SYS.before"
 
-echo
-echo "== running the installer headless"
 set +e
-QUIVOX_MACHINE="$(realpath "$demo/machine/machine.ini")" \
-QUIVOX_OPERATOR="$PWD/sample/zova/demo-operator.txt" \
-  "$demo/zova-install"
-status=$?
+if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; then
+  # A display is there: the real wizard opens and a person clicks through it.
+  echo
+  echo "== running the installer on display $DISPLAY: click through the wizard"
+  QUIVOX_UI=gui QUIVOX_MACHINE="$(realpath "$demo/machine/machine.ini")" "$demo/zova-install"
+  status=$?
+else
+  echo
+  echo "== running the installer headless"
+  QUIVOX_MACHINE="$(realpath "$demo/machine/machine.ini")" \
+  QUIVOX_OPERATOR="$PWD/sample/zova/demo-operator.txt" \
+    "$demo/zova-install"
+  status=$?
+fi
 set -e
 echo "installer exit code: $status"
 

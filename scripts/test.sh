@@ -9,12 +9,14 @@ run_suite() {  # build-dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+  # The GUI tests start their own Xvfb; every other test runs the installer
+  # without a display, whatever desktop this script is started from.
+  env -u DISPLAY ctest --test-dir "$dir" -j "$jobs" --output-on-failure
   # ctest runs each test in a process of its own, which hides state that one
   # test leaves behind for the next: run every binary whole, in a shuffled order.
   local seed=$((RANDOM % 10000 + 1)) bin
   for bin in "$dir"/*_tests; do
-    "$bin" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$bin.shuffled.log" 2>&1 ||
+    env -u DISPLAY "$bin" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$bin.shuffled.log" 2>&1 ||
       { tail -50 "$bin.shuffled.log"; echo "$bin failed in one process (seed $seed)"; return 1; }
   done
 }

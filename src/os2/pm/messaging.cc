@@ -88,6 +88,11 @@ MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   SentMessage m{window, message, mp1, mp2};
   target->sent.push_back(&m);
   ws.changed.notify_all();
+  if (Presenter* p = ws.presenter) {
+    lock.unlock();
+    p->Wake();
+    lock.lock();
+  }
   while (!m.done) {
     mine = ThreadQueue(false);
     if (mine && !mine->sent.empty()) {
@@ -106,6 +111,9 @@ BOOL WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   if (!w || !w->queue) return FALSE;
   w->queue->posted.push_back(QMSG{window, message, mp1, mp2});
   ws.changed.notify_all();
+  Presenter* p = ws.presenter;
+  lock.unlock();
+  if (p) p->Wake();
   return TRUE;
 }
 

@@ -24,6 +24,7 @@ struct WindowInfo {
   int checked = 0;
   ULONG textLimit = 0;
   std::vector<std::string> items;  // list entries, container record names
+  std::vector<ULONG> itemIcons;    // container records: icon resource id, 0 for none
   LONG selection = -1;
   LONG armPosition = 0;     // slider: pels
   LONG rangePels = 0;

@@ -15,6 +15,9 @@ class Presenter {
   // The calling thread has nothing to do; `active` is its top modal window
   // (or its newest frame). True when the presenter acted.
   virtual bool Idle(HWND) { return false; }
+  // A message was sent or posted to a thread. A presenter that waits for its
+  // own events inside Idle wakes up, so the thread handles the message.
+  virtual void Wake() {}
 };
 
 // The presenter in use. The model knows no presenter of its own: the program

@@ -364,7 +364,11 @@ bool QueryWindowInfo(HWND window, WindowInfo* info) {
   if (const SliderState* s = w->As<SliderState>()) i.armPosition = s->arm;
   if (const StaticState* s = w->As<StaticState>()) i.bitmapId = s->bitmapId;
   if (const ContainerState* c = w->As<ContainerState>()) {
-    for (RECORDCORE* r : c->records) i.items.push_back(r->pszName ? r->pszName : "");
+    for (RECORDCORE* r : c->records) {
+      i.items.push_back(r->pszName ? r->pszName : "");
+      auto recordIcon = WS().pointers.find(r->hptrIcon);
+      i.itemIcons.push_back(recordIcon == WS().pointers.end() ? 0 : recordIcon->second);
+    }
     i.columns = static_cast<ULONG>(c->fields.size());
     i.containerView = c->info.flWindowAttr;
   }
