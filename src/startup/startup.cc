@@ -15,7 +15,9 @@
 #include "shared/messages.h"
 #include "shared/state.h"
 #include "startup/fixed_paths.h"
+#include "startup/options.h"
 #include "ui/choose_presenter.h"
+#include "ui/run_log.h"
 #include "wizard/wizard.h"
 
 namespace {
@@ -64,7 +66,11 @@ void ProbeFtp() {
 }
 }  // namespace
 
-int RunInstaller(int, char** argv) {
+int RunInstaller(int argc, char** argv) {
+  // Options first: --help and the payload-only modes end here, before the
+  // machine is read, and a bad answer file is refused before any page.
+  ApplyInstallerOptions(argc, argv);
+
   // The machine comes first: a broken description stops us before any step.
   CurrentMachine();
 
@@ -81,6 +87,7 @@ int RunInstaller(int, char** argv) {
   if (LoadInstallScript() == 0) Refuse(3, "Could not load all required variables!");
   SetVariable("%INSTALLPATH%", InstallScript.BaseDirectoryField.c_str());
   ApplyBootDrive();
+  RunLogMarkInstallLog(InstallLogPath);
   CheckFreeSpace();
   ProbeFtp();
 
@@ -92,5 +99,5 @@ int RunInstaller(int, char** argv) {
 
   WinDestroyMsgQueue(queue);
   WinTerminate(anchor);
-  return 0;
+  return FinishInstallerRun();
 }

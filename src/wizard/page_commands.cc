@@ -20,6 +20,11 @@
 namespace {
 
 constexpr int kEnd = -1;
+
+// Next with the agreement box unchecked: the page stays, and says why.
+constexpr const char kAcceptLicenceText[] =
+    "Please read the licence agreement and check \"I have read and agree to the terms of this "
+    "license agreement.\" to continue the installation.";
 constexpr int kStay = -2;
 
 void GoTo(HWND page, int target) {
@@ -54,7 +59,7 @@ int NextRule(HWND page, int index) {
     case 1:
       AgreementAccepted = IsChecked(page, kAgreeBox);
       if (AgreementAccepted == 0) {
-        ShowMessage("%s", "");
+        ShowMessage("%s", kAcceptLicenceText);
         return kStay;
       }
       return FtpAvailable == 0 ? 6 : 2;

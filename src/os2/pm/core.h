@@ -111,6 +111,8 @@ bool DrainSentMessages(Lock& lock, Queue* q);
 void NotifyChanged(HWND window);
 void NotifyOpened(HWND window);
 void NotifyClosed(HWND window);
+// Hands an input call to the observer set with SetInputObserver.
+void ObserveInput(InputKind kind, HWND window, const char* text, LONG index);
 // Creates a window with the lock held; returns it, 0 on failure.
 HWND CreateWindowLocked(HWND parent, const char* cls, const char* text, ULONG style, LONG x,
                         LONG y, LONG cx, LONG cy, HWND owner, ULONG id, const char* font,
