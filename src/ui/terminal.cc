@@ -231,6 +231,16 @@ bool TerminalPresenter::Idle(HWND active) {
     hold.unlock();
     return HandleEnd(active);
   }
+  // Lines typed ahead while the run goes on belong to the questions after
+  // it (a file of answers piped in); at a terminal they are stray keys.
+  const Shown& current = it->second;
+  const InputEvent& next = events_.front();
+  if (current.view.isProgress && next.kind == InputEventKind::Line &&
+      !current.view.keys.count(Lower(Trim(next.text)))) {
+    if (!input_->IsTerminal()) return false;
+    events_.pop_front();
+    return false;
+  }
   InputEvent event = std::move(events_.front());
   events_.pop_front();
   hold.unlock();

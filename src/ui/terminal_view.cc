@@ -154,13 +154,13 @@ TerminalView DescribeWindow(HWND window) {
                           (self.isMessageBox && (b.id == MBID_CANCEL || b.id == MBID_NO));
     if (isDefault) view.enterButton = b.handle;
     if (isEscape && !view.escapeButton) view.escapeButton = b.handle;
-    if (!keyLine.empty()) keyLine += "   ";
+    if (!keyLine.empty()) keyLine += ", ";
     keyLine += key + (isDefault ? "/Enter" : "") + (isEscape ? "/Esc" : "") + " = " + b.text;
   }
-  if (view.keys.count("t")) keyLine += (keyLine.empty() ? "" : "   ") + std::string("t = ") + view.keys["t"].label;
+  if (view.keys.count("t")) keyLine += (keyLine.empty() ? "" : ", ") + std::string("t = ") + view.keys["t"].label;
   if (number > 0)
-    keyLine += (keyLine.empty() ? "" : "   ") + std::string(number == 1 ? "1" : "1-" + std::to_string(number)) +
+    keyLine += (keyLine.empty() ? "" : ", ") + std::string(number == 1 ? "1" : "1-" + std::to_string(number)) +
                " = choose";
-  view.keyLine = keyLine;
+  view.keyLine = keyLine.empty() ? keyLine : "Keys: " + keyLine;
   return view;
 }
