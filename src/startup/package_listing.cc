@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <map>
 #include <vector>
@@ -37,6 +38,8 @@ std::string entryName;
 std::string folder;
 std::map<std::string, std::string> hostOf;
 int refused = 0;
+std::string lastPlaced;  // the current entry's file, when one was opened
+void Remove(const char* name);
 
 std::string Decoded(const char* encoded) {
   char* text = DecodeMarkerPrefix(encoded);
@@ -51,10 +54,15 @@ void OnMessage(const char* text) {
   while (!t.empty() && t.front() == '\n') t.erase(0, 1);
   while (!t.empty() && t.back() == '\n') t.pop_back();
   std::fprintf(stderr, "quivox: %s%s%s\n", entryName.c_str(), entryName.empty() ? "" : ": ", t.c_str());
+  // A damaged entry leaves no file behind that looks like a good one.
+  if (!lastPlaced.empty()) Remove(lastPlaced.c_str());
 }
 
 void OnDiagnostic(Diagnostic kind, const char* text) {
-  if (kind == Diagnostic::Entry) entryName = text;
+  if (kind == Diagnostic::Entry) {
+    entryName = text;
+    lastPlaced.clear();
+  }
 }
 
 // Opens the own file as the PayloadStream and finds the packages.
@@ -214,6 +222,7 @@ int Place(const char* name, uint32_t attributes, uint32_t) {
     return -1;
   }
   hostOf[name] = host;
+  lastPlaced = name;
   return fd;
 }
 
@@ -307,7 +316,8 @@ PackageCommandResult ExtractPackages(const std::string& ownFile, const std::stri
   std::vector<PackagePlace> packages;
   if (!OpenPayload(ownFile, &packages)) return PackageCommandResult::NoPayload;
   folder = target;
-  mkdir(folder.c_str(), 0755);
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "quivox: --extract: %s is not a folder\n", folder.c_str());
