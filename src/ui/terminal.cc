@@ -58,6 +58,7 @@ TerminalPresenter::TerminalPresenter(int inFd, std::FILE* out, std::unique_ptr<A
       inFd,
       [this](const std::string& text) {
         std::lock_guard<std::mutex> hold(lock_);
+        if (!text.empty()) atLineStart_ = text.back() == '\n';
         std::fputs(text.c_str(), out_);
         std::fflush(out_);
       },
@@ -72,8 +73,11 @@ int TerminalPresenter::Width() const {
 }
 
 void TerminalPresenter::Say(const std::string& text) {
-  if (barOpen_) std::fputc('\n', out_);
+  // Whatever is said next starts on a line of its own, also after a prompt
+  // that nobody answered because another window came up.
+  if (barOpen_ || (!atLineStart_ && !text.empty() && text[0] != '\n')) std::fputc('\n', out_);
   barOpen_ = false;
+  if (!text.empty()) atLineStart_ = text.back() == '\n';
   std::fputs(text.c_str(), out_);
   std::fflush(out_);
 }
@@ -171,8 +175,9 @@ void TerminalPresenter::Changed(HWND window) {
     if (static_cast<int>(line.size()) >= width) line.resize(width - 1);
     if (line == lastBar_) return;
     lastBar_ = line;
-    std::fprintf(out_, "\r%s\033[K", line.c_str());
+    std::fprintf(out_, "%s%s\033[K", atLineStart_ || barOpen_ ? "\r" : "\n", line.c_str());
     barOpen_ = true;
+    atLineStart_ = true;
   } else {
     // Into a file or a pipe: a line per tenth, not a line per file.
     if (percent / 10 == lastPercentLine_) return;

@@ -57,6 +57,7 @@ class TerminalPresenter : public Presenter {
   std::string lastBar_;
   std::string barNote_;
   bool barOpen_ = false;
+  bool atLineStart_ = true;
   int lastPercentLine_ = -1;
 };
 
