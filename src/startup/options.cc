@@ -77,7 +77,10 @@ bool ParseInstallerOptions(int argc, char** argv, InstallerOptions* o, std::stri
     else if (arg == "--version") ok = flag(InstallerMode::Version);
     else if (arg == "--list") ok = flag(InstallerMode::List);
     else if (arg == "--check") ok = flag(InstallerMode::Check);
-    else if (arg == "--extract") ok = take(&o->extractFolder) && (o->mode = InstallerMode::Extract, ++modes);
+    else if (arg == "--extract") {
+      ok = take(&o->extractFolder);
+      if (ok) o->mode = InstallerMode::Extract, ++modes;
+    }
     else if (arg == "--answers") ok = take(&o->answersFile);
     else if (arg == "--record") ok = take(&o->recordFile);
     else if (arg == "--log") ok = take(&o->logFile);
