@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "os2/files.h"
+#include "wizard/resources/resource_ids.h"
 
 namespace {
 std::mutex lock;
@@ -79,7 +80,7 @@ std::string DescribeForLog(HWND window) {
     std::string heading;
     for (HWND h : ChildWindows(window)) {
       WindowInfo c;
-      if (QueryWindowInfo(h, &c) && c.visible && c.className == WC_STATIC && c.id == 349) heading = c.text;
+      if (QueryWindowInfo(h, &c) && c.visible && c.className == WC_STATIC && c.id == kHeading) heading = c.text;
     }
     if (heading.empty()) {
       for (HWND h : ChildWindows(window)) {
