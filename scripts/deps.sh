@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
       libbenchmark-dev libcurl4-openssl-dev python3-pyftpdlib zlib1g-dev libdeflate-dev libzstd-dev
-      liblzma-dev xz-utils zstd gzip attr libsodium-dev regina-rexx
+      liblzma-dev xz-utils zstd gzip attr libsodium-dev regina-rexx tmux
       bubblewrap libfltk1.3-dev xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done

@@ -17,7 +17,9 @@
 #include "shared/messages.h"
 #include "shared/state.h"
 #include "shared/fixed_paths.h"
+#include "startup/options.h"
 #include "ui/choose_presenter.h"
+#include "ui/run_log.h"
 #include "wizard/prompts.h"
 #include "wizard/resources/resources.h"
 #include "wizard/wizard.h"
@@ -68,7 +70,11 @@ void ProbeFtp() {
 }
 }  // namespace
 
-int RunInstaller(int, char** argv) {
+int RunInstaller(int argc, char** argv) {
+  // Options first: --help and the payload-only modes end here, before the
+  // machine is read, and a bad answer file is refused before any page.
+  ApplyInstallerOptions(argc, argv);
+
   // The machine comes first: a broken description stops us before any step.
   CurrentMachine();
 
@@ -88,6 +94,7 @@ int RunInstaller(int, char** argv) {
   if (LoadInstallScript() == 0) Refuse(3, "Could not load all required variables!");
   SetVariable("%INSTALLPATH%", InstallScript.BaseDirectoryField.c_str());
   ApplyBootDrive();
+  RunLogMarkInstallLog(InstallLogPath);
   CheckFreeSpace();
   ProbeFtp();
 
@@ -101,5 +108,5 @@ int RunInstaller(int, char** argv) {
   // model and the globals down under it would let it report into freed
   // state, so the process ends here and takes the model with it.
   (void)queue;
-  EndProcess(0);
+  EndProcess(FinishInstallerRun());
 }

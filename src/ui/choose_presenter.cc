@@ -4,20 +4,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "ui/answers_presenter.h"
 #include "ui/gui_loader.h"
 #include "ui/headless.h"
+#include "ui/observing_presenter.h"
+#include "ui/terminal.h"
+#include "ui/ui_options.h"
 
-// The graphical wizard is asked for by QUIVOX_UI=gui, and taken by default
-// when a display is named and no operator script plays the user. When it
-// cannot start, one line says why and the run goes on without it.
-static Presenter* TryGui() {
-  const char* ui = std::getenv("QUIVOX_UI");
+// The graphical wizard is asked for by name, and taken by default when a
+// display is named and neither an operator script nor an answer file plays
+// the user. When it cannot start, one line says why and the run goes on
+// without it.
+static Presenter* TryGui(const std::string& ui, bool answers) {
   const char* display = std::getenv("DISPLAY");
   const char* script = std::getenv("QUIVOX_OPERATOR");
-  bool asked = ui && std::string(ui) == "gui";
-  bool byDefault = (!ui || !*ui) && display && *display && !(script && *script);
+  const bool asked = ui == "gui";
+  const bool byDefault = ui.empty() && !answers && display && *display && !(script && *script);
   if (!asked && !byDefault) return nullptr;
   std::string why;
   if (Presenter* gui = LoadGuiPresenter(&why)) return gui;
@@ -27,7 +32,22 @@ static Presenter* TryGui() {
   return nullptr;
 }
 
-Presenter* ChoosePresenterFromEnvironment() {
-  if (Presenter* gui = TryGui()) return gui;
+static Presenter* Choose() {
+  const UiOptions& options = CurrentUiOptions();
+  std::unique_ptr<AnswerPlayer> answers;
+  if (options.answers) answers = std::make_unique<AnswerPlayer>(*options.answers);
+  // Named on the command line, then QUIVOX_UI, then what the place allows.
+  std::string ui = options.ui;
+  if (ui.empty()) {
+    const char* env = std::getenv("QUIVOX_UI");
+    ui = env ? env : "";
+  }
+  if (!answers)
+    if (Presenter* gui = TryGui(ui, false)) return gui;
+  if (ui == "text" || (ui.empty() && !answers && TerminalWanted()))
+    return MakeTerminalPresenter(std::move(answers));
+  if (answers) return new AnswersPresenter(std::move(answers));
   return MakeHeadlessPresenterFromEnvironment();
 }
+
+Presenter* ChoosePresenterFromEnvironment() { return WithObservers(Choose()); }

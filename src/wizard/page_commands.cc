@@ -31,6 +31,11 @@ constexpr Target To(PageId page) { return {Target::Kind::Page, page}; }
 constexpr Target kStay{Target::Kind::Stay, PageId::Welcome};
 constexpr Target kEnd{Target::Kind::End, PageId::Welcome};
 
+// Next with the agreement box unchecked: the page stays, and says why.
+constexpr const char kAcceptLicenceText[] =
+    "Please read the licence agreement and check \"I have read and agree to the terms of this "
+    "license agreement.\" to continue the installation.";
+
 void GoTo(HWND page, Target target) {
   if (target.kind == Target::Kind::Stay) return;
   if (target.kind == Target::Kind::End) {
@@ -60,7 +65,7 @@ int DownloadSiteChecked(HWND page) {
 Target NextFromLicence(HWND page) {
   AgreementAccepted = IsChecked(page, kAgreeBox);
   if (AgreementAccepted == 0) {
-    ShowMessage("%s", "");
+    ShowMessage("%s", kAcceptLicenceText);
     return kStay;
   }
   return To(FtpAvailable == 0 ? PageId::InstallType : PageId::UpdateQuestion);

@@ -170,7 +170,10 @@ TEST_F(PageRuleTest, LicenceGateAndItsText) {
   EXPECT_EQ(Info(WinWindowFromID(page, kAgreeBox)).checked, 0);
   EXPECT_EQ(Press(page, kNextButton), kStayed);
   EXPECT_EQ(AgreementAccepted, 0);
-  EXPECT_EQ(messages_, std::vector<std::string>{""});
+  // The box says what to do instead of showing nothing.
+  EXPECT_EQ(messages_, std::vector<std::string>{
+                           "Please read the licence agreement and check \"I have read and agree to the "
+                           "terms of this license agreement.\" to continue the installation."});
   // Accepted once, the box comes back checked.
   page = Open(1);
   Check(page, kAgreeBox);

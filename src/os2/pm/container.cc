@@ -114,6 +114,7 @@ MRESULT ContainerProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 bool OpenRecord(HWND container, const char* name) {
   NOTIFYRECORDENTER note{container, 0, nullptr};
+  bool observed = false;
   ULONG id;
   HWND owner;
   {
@@ -128,8 +129,10 @@ bool OpenRecord(HWND container, const char* name) {
       }
     if (!note.pRecord) return false;
     id = w->id;
+    observed = true;
     owner = w->owner;
   }
+  if (observed) ObserveInput(InputKind::Open, container, name, 0);
   WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, CN_ENTER), reinterpret_cast<MPARAM>(&note));
   return true;
 }

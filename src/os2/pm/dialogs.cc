@@ -4,6 +4,7 @@
 #include "os2/pm/presenter_link.h"
 #include "os2/pm/window_state.h"
 
+
 // Frame children that a frame style asks for: the title bar.
 static void AddTitleBar(HWND frame, const char* title, LONG cx, LONG cy) {
   LONG border = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
@@ -155,8 +156,10 @@ static bool Usable(HWND control, const char* cls) {
          (!cls || info.className == cls);
 }
 
+
 bool ClickControl(HWND control) {
   if (!Usable(control, WC_BUTTON)) return false;
+  ObserveInput(InputKind::Click, control, nullptr, 0);
   WinSendMsg(control, BM_CLICK, 0, 0);
   return true;
 }
@@ -167,6 +170,7 @@ bool TypeText(HWND entryField, const char* text) {
   if (info.className == WC_MLE && (info.style & MLS_READONLY)) return false;
   if (info.className != WC_ENTRYFIELD && info.className != WC_MLE) return false;
   if (info.style & ES_READONLY && info.className == WC_ENTRYFIELD) return false;
+  ObserveInput(InputKind::Type, entryField, text, 0);
   return WinSetWindowText(entryField, text);
 }
 
@@ -175,19 +179,25 @@ bool SelectItem(HWND list, LONG index) {
   if (!Usable(list, nullptr) || !QueryWindowInfo(list, &info)) return false;
   if (info.className != WC_COMBOBOX && info.className != WC_LISTBOX) return false;
   if (index < 0 || index >= static_cast<LONG>(info.items.size())) return false;
+  ObserveInput(InputKind::Select, list, nullptr, index);
   return WinSendMsg(list, LM_SELECTITEM, index, TRUE) != 0;
 }
 
 bool PressEnter(HWND dialog) {
   if (!Usable(dialog, nullptr)) return false;
+  ObserveInput(InputKind::Enter, dialog, nullptr, 0);
   WinSendMsg(dialog, WM_CHAR, 0, MPFROM2SHORT(0, VK_ENTER));
   return true;
 }
 
 bool PressEscape(HWND dialog) {
   if (!Usable(dialog, nullptr)) return false;
+  ObserveInput(InputKind::Escape, dialog, nullptr, 0);
   WinSendMsg(dialog, WM_CHAR, 0, MPFROM2SHORT(0, VK_ESC));
   return true;
 }
 
-bool RequestClose(HWND window) { return WinPostMsg(window, WM_CLOSE, 0, 0) != 0; }
+bool RequestClose(HWND window) {
+  ObserveInput(InputKind::Close, window, nullptr, 0);
+  return WinPostMsg(window, WM_CLOSE, 0, 0) != 0;
+}

@@ -51,6 +51,13 @@ bool PressEnter(HWND dialog);   // the default push button
 bool PressEscape(HWND dialog);  // DID_CANCEL command
 bool RequestClose(HWND window);
 
+// Told of each input call above before it is carried out, on the calling
+// thread, so a run log or an answer recorder sees what a person did whatever
+// presenter took the input. `text` is the typed text or record name.
+enum class InputKind { Click, Type, Select, Open, Enter, Escape, Close };
+using InputObserver = void (*)(InputKind kind, HWND window, const char* text, LONG index);
+void SetInputObserver(InputObserver observer);
+
 void SetSystemValue(LONG index, LONG value);
 // Destroys every window and queue state (tests, between cases).
 void ResetWindowSystem();

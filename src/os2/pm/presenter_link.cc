@@ -2,6 +2,8 @@
 // told of every window that opens, changes or closes.
 #include "os2/pm/presenter_link.h"
 
+#include <atomic>
+
 #include "os2/pm/window_state.h"
 
 static Presenter* PresenterNow() {
@@ -43,4 +45,12 @@ void ChoosePresenterOnce() {
   Presenter* p = factory ? factory() : nullptr;
   Lock lock(WS().lock);
   WS().presenter = p;
+}
+
+namespace {
+std::atomic<InputObserver> inputObserver{nullptr};
+}  // namespace
+void SetInputObserver(InputObserver observer) { inputObserver = observer; }
+void ObserveInput(InputKind kind, HWND window, const char* text, LONG index) {
+  if (InputObserver o = inputObserver.load()) o(kind, window, text, index);
 }
