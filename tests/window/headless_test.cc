@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ui/headless.h"
-#include "test_presenter.h"
+#include "support/test_presenter.h"
 
 namespace {
 constexpr ULONG kDialog = 910;

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_presenter.h"
+#include "support/test_presenter.h"
 
 namespace {
 constexpr ULONG kTestDialog = 900, kInnerDialog = 901;

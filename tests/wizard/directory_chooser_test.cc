@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../window/test_presenter.h"
+#include "support/test_presenter.h"
 #include "os2/files.h"
 #include "os2/find.h"
 #include "os2/machine.h"

@@ -3,7 +3,7 @@
 // question, the restart on Finish.
 #include <string>
 
-#include "../window/test_presenter.h"
+#include "support/test_presenter.h"
 #include "engine/install_log.h"
 #include "os2/devices.h"
 #include "os2/pm/model.h"

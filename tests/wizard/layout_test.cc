@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "../window/test_presenter.h"
+#include "support/test_presenter.h"
 #include "payload/install_script.h"
 #include "wizard/layout.h"
 #include "wizard/resources/resource_ids.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../window/test_presenter.h"
+#include "support/test_presenter.h"
 #include "engine/install_run.h"
 #include "os2/machine.h"
 #include "os2/pm/model.h"

@@ -1,7 +1,7 @@
 #include <atomic>
 #include <string>
 
-#include "../window/test_presenter.h"
+#include "support/test_presenter.h"
 #include "payload/install_script.h"
 #include "shared/messages.h"
 #include "wizard/prompts.h"

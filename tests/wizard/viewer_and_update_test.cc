@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "../window/test_presenter.h"
+#include "support/test_presenter.h"
 #include "os2/files.h"
 #include "os2/pm/model.h"
 #include "os2/pm/threads.h"
