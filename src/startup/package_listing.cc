@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ace/extract.h"
+#include "ace/folder_target.h"
 #include "ace/format.h"
 #include "ace/reader.h"
 #include "payload/install_script.h"
@@ -35,11 +36,8 @@ struct PackagePlace {
 
 int failures = 0;
 std::string entryName;
-std::string folder;
-std::map<std::string, std::string> hostOf;
-int refused = 0;
-std::string lastPlaced;  // the current entry's file, when one was opened
-void Remove(const char* name);
+// The folder of --extract, while it runs.
+FolderTarget* target = nullptr;
 
 std::string Decoded(const char* encoded) {
   char* text = DecodeMarkerPrefix(encoded);
@@ -55,13 +53,13 @@ void OnMessage(const ExtractionFailure& failure) {
   while (!t.empty() && t.back() == '\n') t.pop_back();
   std::fprintf(stderr, "quivox: %s%s%s\n", entryName.c_str(), entryName.empty() ? "" : ": ", t.c_str());
   // A damaged entry leaves no file behind that looks like a good one.
-  if (!lastPlaced.empty()) Remove(lastPlaced.c_str());
+  if (target && !target->lastPlaced().empty()) target->Remove(target->lastPlaced().c_str());
 }
 
 void OnDiagnostic(Diagnostic kind, const char* text) {
   if (kind == Diagnostic::Entry) {
     entryName = text;
-    lastPlaced.clear();
+    if (target) target->ForgetLastPlaced();
   }
 }
 
@@ -162,91 +160,11 @@ Placement Discard(const char*, uint32_t attributes, uint32_t) {
   return {open("/dev/null", O_WRONLY | O_CLOEXEC)};
 }
 
-bool Refuse(const char* name, const char* why) {
-  std::fprintf(stderr, "quivox: --extract: refusing \"%s\": %s\n", name, why);
-  ++refused;
-  return false;
-}
-
-bool HostPath(const char* name, std::string& host, std::vector<std::string>& parts) {
-  const std::string n = name;
-  if (n.empty()) return Refuse(name, "empty name");
-  if (n[0] == '\\' || n[0] == '/' || (n.size() > 1 && n[1] == ':')) return Refuse(name, "absolute name");
-  std::string part;
-  for (size_t i = 0; i <= n.size(); ++i) {
-    if (i == n.size() || n[i] == '\\' || n[i] == '/') {
-      if (part == "..") return Refuse(name, "climbs out of the target folder");
-      if (!part.empty() && part != ".") parts.push_back(part);
-      part.clear();
-    } else {
-      part += n[i];
-    }
-  }
-  if (parts.empty()) return Refuse(name, "empty name");
-  host = folder;
-  for (const std::string& p : parts) host += "/" + p;
-  return true;
-}
-
-bool MakeDirs(const std::vector<std::string>& parts, size_t count) {
-  std::string path = folder;
-  for (size_t i = 0; i < count; ++i) {
-    path += "/" + parts[i];
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return false;  // a file or a link in the way
-      continue;
-    }
-    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-Placement Place(const char* name, uint32_t attributes, uint32_t) {
-  std::string host;
-  std::vector<std::string> parts;
-  if (!HostPath(name, host, parts)) return {};
-  const bool directory = attributes & kAttributeDirectory;
-  if (!MakeDirs(parts, directory ? parts.size() : parts.size() - 1)) {
-    Refuse(name, "cannot create its folder");
-    return {};
-  }
-  if (directory) return {};
-  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Refuse(name, std::strerror(errno));
-    return {};
-  }
-  hostOf[name] = host;
-  lastPlaced = name;
-  return {fd};
-}
-
 ExtractionHooks BaseHooks() {
   ExtractionHooks hooks;
   hooks.report = OnMessage;
   hooks.diagnostic = OnDiagnostic;
   return hooks;
-}
-
-void Stamp(const char* name, uint32_t t) {
-  struct tm tm = {};
-  tm.tm_year = static_cast<int>(t >> 25) + 80;
-  tm.tm_mon = static_cast<int>((t >> 21) & 15) - 1;
-  tm.tm_mday = static_cast<int>((t >> 16) & 31);
-  tm.tm_hour = static_cast<int>((t >> 11) & 31);
-  tm.tm_min = static_cast<int>((t >> 5) & 63);
-  tm.tm_sec = static_cast<int>(t & 31) * 2;
-  tm.tm_isdst = -1;
-  const time_t when = mktime(&tm);
-  if (when == time_t(-1)) return;
-  struct timeval times[2] = {{when, 0}, {when, 0}};
-  utimes(hostOf[name].c_str(), times);
-}
-
-void Remove(const char* name) {
-  auto it = hostOf.find(name);
-  if (it != hostOf.end()) unlink(it->second.c_str());
 }
 
 }  // namespace
@@ -314,10 +232,10 @@ PackageCommandResult CheckPackages(const std::string& ownFile) {
   return ExtractAll(packages, "OK", hooks) ? PackageCommandResult::Ok : PackageCommandResult::Damaged;
 }
 
-PackageCommandResult ExtractPackages(const std::string& ownFile, const std::string& target) {
+PackageCommandResult ExtractPackages(const std::string& ownFile, const std::string& into) {
   std::vector<PackagePlace> packages;
   if (!OpenPayload(ownFile, &packages)) return PackageCommandResult::NoPayload;
-  folder = target;
+  const std::string& folder = into;
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   struct stat st;
@@ -325,10 +243,11 @@ PackageCommandResult ExtractPackages(const std::string& ownFile, const std::stri
     std::fprintf(stderr, "quivox: --extract: %s is not a folder\n", folder.c_str());
     return PackageCommandResult::Damaged;
   }
+  FolderTarget folderTarget(folder, "quivox: --extract");
   ExtractionHooks hooks = BaseHooks();
-  hooks.place = Place;
-  hooks.stamp = Stamp;
-  hooks.remove = Remove;
+  folderTarget.Attach(hooks);
+  target = &folderTarget;
   const bool ok = ExtractAll(packages, "extracted", hooks);
-  return ok && refused == 0 ? PackageCommandResult::Ok : PackageCommandResult::Damaged;
+  target = nullptr;
+  return ok && folderTarget.refused() == 0 ? PackageCommandResult::Ok : PackageCommandResult::Damaged;
 }

@@ -100,7 +100,7 @@ void HeadlessPresenter::Unanswered(HWND window, const std::string& line) {
   WinDismissDlg(window, DID_ERROR);
 }
 
-static std::string Name(HWND window) {
+std::string WindowName(HWND window) {
   WindowInfo info;
   QueryWindowInfo(window, &info);
   if (info.isMessageBox) {
@@ -126,7 +126,7 @@ bool HeadlessPresenter::AnswerMessageBox(HWND box) {
     if (!rule.isMessage || !GlobMatch(rule.glob, text.text)) continue;
     HWND button = WinWindowFromID(box, rule.answer);
     if (!button) {
-      Unanswered(box, Name(box) + " has no button for the answer of operator line " +
+      Unanswered(box, WindowName(box) + " has no button for the answer of operator line " +
                           std::to_string(rule.line));
       return true;
     }
@@ -149,7 +149,7 @@ bool HeadlessPresenter::AnswerMessageBox(HWND box) {
     ClickControl(ok);
     return true;
   }
-  Unanswered(box, "no operator rule answers " + Name(box));
+  Unanswered(box, "no operator rule answers " + WindowName(box));
   return true;
 }
 
@@ -177,7 +177,7 @@ bool HeadlessPresenter::ActOnWindow(HWND window) {
     // A frame without rules is simply left open, as a person may leave it.
     if (!info.isDialog) return false;
     Unanswered(window, (rules.empty() ? "no operator rule answers " : "no operator rule left for ") +
-                           Name(window));
+                           WindowName(window));
     return true;
   }
   for (const OperatorStep& step : rule->steps) {
@@ -193,7 +193,7 @@ bool HeadlessPresenter::ActOnWindow(HWND window) {
     std::string why;
     if (!Apply(window, step, &why)) {
       Unanswered(window, "operator line " + std::to_string(rule->line) + ": " +
-                             DescribeStep(step) + " on " + Name(window) + ": " + why);
+                             DescribeStep(step) + " on " + WindowName(window) + ": " + why);
       return true;
     }
   }

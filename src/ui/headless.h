@@ -55,3 +55,6 @@ class HeadlessPresenter : public Presenter {
 Presenter* MakeHeadlessPresenterFromEnvironment();
 // The heading a person would read first: the topmost visible text.
 std::string DialogHeading(HWND dialog);
+// How the transcript names a window: a message box by its text, a dialog by
+// its template and heading.
+std::string WindowName(HWND window);

@@ -208,19 +208,6 @@ void GuiPresenter::Unanswered(const std::string& line) {
   std::_Exit(125);
 }
 
-static std::string Name(HWND window) {
-  WindowInfo info;
-  QueryWindowInfo(window, &info);
-  if (info.isMessageBox) {
-    WindowInfo text;
-    QueryWindowInfo(WinWindowFromID(window, kMessageBoxTextId), &text);
-    return "message box \"" + text.text + "\"";
-  }
-  if (info.isDialog)
-    return "dialog " + std::to_string(info.templateId) + " \"" + DialogHeading(window) + "\"";
-  return "window " + std::to_string(info.id) + " \"" + info.text + "\"";
-}
-
 bool GuiPresenter::PlayOperator(HWND active) {
   std::set<HWND> due;
   {
@@ -248,14 +235,14 @@ bool GuiPresenter::AnswerMessageBox(HWND box, gui::Frame* frame) {
     if (!rule.isMessage || !GlobMatch(rule.glob, text.text)) continue;
     gui::Control* button = frame->FindById(rule.answer);
     if (!button)
-      Unanswered(Name(box) + " has no button for the answer of operator line " +
+      Unanswered(WindowName(box) + " has no button for the answer of operator line " +
                  std::to_string(rule.line));
     Say("> " + button->info().text);
     button->Activate();
     RunInputs();
     return true;
   }
-  Unanswered("no operator rule answers " + Name(box));
+  Unanswered("no operator rule answers " + WindowName(box));
 }
 
 bool GuiPresenter::ActOnDialog(HWND window, gui::Frame* frame) {
@@ -274,7 +261,7 @@ bool GuiPresenter::ActOnDialog(HWND window, gui::Frame* frame) {
   if (!rule) {
     if (!info.isDialog) return false;  // a frame without rules stays open, as a person may leave it
     Unanswered((rules.empty() ? "no operator rule answers " : "no operator rule left for ") +
-               Name(window));
+               WindowName(window));
   }
   for (const OperatorStep& step : rule->steps) {
     if (step.action == OperatorAction::Wait) {
@@ -285,7 +272,7 @@ bool GuiPresenter::ActOnDialog(HWND window, gui::Frame* frame) {
     std::string why;
     if (!ApplyStep(frame, step, &why))
       Unanswered("operator line " + std::to_string(rule->line) + ": " + DescribeStep(step) +
-                 " on " + Name(window) + ": " + why);
+                 " on " + WindowName(window) + ": " + why);
     Sync();  // the next step sees what this one did
   }
   return true;
