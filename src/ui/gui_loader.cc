@@ -32,7 +32,7 @@ extern const unsigned char quivox_gui_module_end[] __attribute__((weak));
     reinterpret_cast<void*>(&WinQuerySysValue), reinterpret_cast<void*>(&FindProgramImage),
     reinterpret_cast<void*>(&ParseOperatorScript), reinterpret_cast<void*>(&GlobMatch),
     reinterpret_cast<void*>(&DescribeStep),    reinterpret_cast<void*>(&DialogHeading),
-    reinterpret_cast<void*>(&WindowName),
+    reinterpret_cast<void*>(&WindowName),      reinterpret_cast<void*>(&OperatorCanReach),
 };
 
 Presenter* LoadGuiPresenter(std::string* why) {

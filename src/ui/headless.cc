@@ -200,18 +200,23 @@ bool HeadlessPresenter::ActOnWindow(HWND window) {
   return true;
 }
 
+bool OperatorCanReach(HWND control, WindowInfo* info, std::string* why) {
+  if (!control || !QueryWindowInfo(control, info)) {
+    *why = "no such control";
+    return false;
+  }
+  if (!info->visible || !info->enabled) {
+    *why = info->visible ? "the control is disabled" : "the control is hidden";
+    return false;
+  }
+  return true;
+}
+
 bool HeadlessPresenter::Apply(HWND window, const OperatorStep& step, std::string* why) {
   if (step.action == OperatorAction::Close) return RequestClose(window);
   HWND control = WinWindowFromID(window, step.id);
   WindowInfo info;
-  if (!control || !QueryWindowInfo(control, &info)) {
-    *why = "no such control";
-    return false;
-  }
-  if (!info.visible || !info.enabled) {
-    *why = info.visible ? "the control is disabled" : "the control is hidden";
-    return false;
-  }
+  if (!OperatorCanReach(control, &info, why)) return false;
   bool isButton = info.className == WC_BUTTON;
   ULONG kind = info.style & BS_PRIMARYSTYLES;
   bool checkable = isButton && kind != BS_PUSHBUTTON;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/operator_script.h"
+#include "os2/pm/model.h"
 #include "os2/pm/presenter.h"
 
 class HeadlessPresenter : public Presenter {
@@ -58,3 +59,6 @@ std::string DialogHeading(HWND dialog);
 // How the transcript names a window: a message box by its text, a dialog by
 // its template and heading.
 std::string WindowName(HWND window);
+// Whether an operator rule can act on a control as a person could: it
+// exists, is shown and enabled. Fills info, or says why not.
+bool OperatorCanReach(HWND control, WindowInfo* info, std::string* why);

@@ -286,14 +286,7 @@ bool GuiPresenter::ApplyStep(gui::Frame* frame, const OperatorStep& step, std::s
   }
   gui::Control* control = frame->FindById(step.id);
   WindowInfo info;
-  if (!control || !QueryWindowInfo(control->hwnd, &info)) {
-    *why = "no such control";
-    return false;
-  }
-  if (!info.visible || !info.enabled) {
-    *why = info.visible ? "the control is disabled" : "the control is hidden";
-    return false;
-  }
+  if (!OperatorCanReach(control ? control->hwnd : 0, &info, why)) return false;
   bool isButton = info.className == WC_BUTTON;
   ULONG kind = info.style & BS_PRIMARYSTYLES;
   bool checkable = isButton && kind != BS_PUSHBUTTON;
